@@ -1,0 +1,3 @@
+#include "base/kx_base.h"
+
+int main() { return kx::RunProgramMain(kx::RunKxBase); }

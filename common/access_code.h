@@ -1,0 +1,22 @@
+// Typing the access code of a protected database. Nothing of the code is
+// shown: each key writes one dot over a row of dots. Every key but Enter is
+// part of the code (Backspace too; an extended key adds both its codes).
+// Enter before any other key does not give an empty code: it beeps and the
+// entry goes on; keys past the 255th are refused with a beep.
+#ifndef KX_COMMON_ACCESS_CODE_H_
+#define KX_COMMON_ACCESS_CODE_H_
+
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace kx {
+
+inline constexpr size_t kMaxAccessCodeLength = 255;
+
+std::string EnterAccessCode(Console& console, std::string_view prompt, int dots);
+
+}  // namespace kx
+
+#endif  // KX_COMMON_ACCESS_CODE_H_

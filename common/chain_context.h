@@ -1,0 +1,49 @@
+// The chain context: what one program of the system hands the next, so
+// that the next asks nothing the first already knew. A program started by a
+// person finds every item empty or zero.
+//
+// A negative record length is the hand-over mark: the database string names
+// a database the handing program worked on, to be loaded at once.
+#ifndef KX_COMMON_CHAIN_CONTEXT_H_
+#define KX_COMMON_CHAIN_CONTEXT_H_
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kx {
+
+struct ChainContext {
+  std::string database;        // "A:CLIENTS"; "\" asks for a new choice
+  int16_t record_length = 0;   // L; negative: the hand-over mark
+  int16_t entry_size = 0;      // E
+  int16_t screen_width = 0;    // 80 or 40
+  int16_t record_count = 0;    // n
+  int16_t field_count = 0;     // N
+  int16_t foreground = 0;
+  int16_t background = 0;
+  std::array<std::string, 10> smart_keys;
+  std::string pending_keys;
+  std::string access_code;
+  std::array<std::string, 43> field_names;    // positions 1 to 42 used
+  std::array<int16_t, 43> field_lengths{};    // positions 1 to 42 used
+
+  bool operator==(const ChainContext&) const = default;
+};
+
+// Every item back to empty or zero; the access code is overwritten first.
+void ClearContext(ChainContext& context);
+
+// Overwrites a string's characters before it is emptied, so a secret does not
+// linger in freed memory.
+void WipeString(std::string& secret);
+
+// The bytes that carry a context from one process to the next, and back.
+std::string EncodeContext(const ChainContext& context);
+std::optional<ChainContext> DecodeContext(std::string_view bytes);
+
+}  // namespace kx
+
+#endif  // KX_COMMON_CHAIN_CONTEXT_H_

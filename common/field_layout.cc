@@ -1,0 +1,89 @@
+#include "common/field_layout.h"
+
+#include <cstdio>
+
+namespace kx {
+
+bool IsNumericField(std::string_view name) { return !name.empty() && name.back() == '#'; }
+
+Layout MakeLayout(std::vector<FieldDef> fields) {
+  Layout layout;
+  layout.fields = std::move(fields);
+  int pos = 0;
+  for (const FieldDef& f : layout.fields) {
+    layout.starts.push_back(pos);
+    pos += f.length;
+  }
+  layout.record_length = pos;
+  layout.entry_size = 2 * layout.field_count() + 4;
+  return layout;
+}
+
+std::string FitToLength(std::string_view value, int length) {
+  std::string s(value.substr(0, static_cast<size_t>(length)));
+  s.resize(static_cast<size_t>(length), ' ');
+  return s;
+}
+
+std::vector<std::string> SplitRecord(const Layout& layout, std::string_view record) {
+  std::vector<std::string> values;
+  values.reserve(layout.fields.size());
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    size_t start = static_cast<size_t>(layout.starts[i]);
+    std::string_view part = start < record.size() ? record.substr(start, layout.fields[i].length) : "";
+    values.push_back(FitToLength(part, layout.fields[i].length));
+  }
+  return values;
+}
+
+std::string JoinRecord(const Layout& layout, const std::vector<std::string>& values) {
+  std::string record;
+  record.reserve(static_cast<size_t>(layout.record_size()));
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    record += FitToLength(i < values.size() ? std::string_view(values[i]) : "", layout.fields[i].length);
+  }
+  record.push_back('\r');
+  return record;
+}
+
+std::string DeletedRecord(const Layout& layout) {
+  return std::string(static_cast<size_t>(layout.record_length), '/') + "\r";
+}
+
+std::string DataEndMarker(const Layout& layout) {
+  return "\\" + std::string(static_cast<size_t>(layout.record_length), ' ');
+}
+
+std::string BuildIndexEntry(const Layout& layout, const std::vector<std::string>& values,
+                            int data_record_number) {
+  std::string entry;
+  entry.reserve(static_cast<size_t>(layout.entry_size));
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    std::string_view v = i < values.size() ? std::string_view(values[i]) : "";
+    entry += FitToLength(v.substr(0, std::min<size_t>(2, static_cast<size_t>(layout.fields[i].length))), 2);
+  }
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%04d", data_record_number % 10000);
+  entry += digits;
+  return entry;
+}
+
+std::string IndexEndMarker(const Layout& layout) {
+  return std::string(static_cast<size_t>(layout.entry_size), '\\');
+}
+
+int EntryRecordNumber(std::string_view entry) {
+  if (entry.size() < 4) return 0;
+  int n = 0;
+  for (char c : entry.substr(entry.size() - 4)) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+bool IsIndexEnd(std::string_view entry) {
+  return entry.empty() || entry[0] == '\\' || static_cast<unsigned char>(entry.back()) < '0';
+}
+
+}  // namespace kx

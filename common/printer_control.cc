@@ -1,0 +1,68 @@
+#include "common/printer_control.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/numeric_value.h"
+#include "common/screen.h"
+#include "common/text_items.h"
+
+namespace kx {
+
+PrinterControl ParsePrinterControl(std::string_view bytes, bool bytes_checked) {
+  PrinterControl settings;
+  settings.normal_width_codes.clear();
+  settings.compressed_width_codes.clear();
+  enum class Keyword { kNone, k80, k132, kLines, kPageLen, kFg, kBg } current = Keyword::kNone;
+
+  TextItemReader reader(bytes);
+  std::string item;
+  while (reader.Next(&item)) {
+    std::string word = UpperCase(item);
+    if (word == "/40") { settings.screen_width = 40; continue; }
+    if (word == "/80") { current = Keyword::k80; continue; }
+    if (word == "/132") { current = Keyword::k132; continue; }
+    if (word == "/LINES") { current = Keyword::kLines; continue; }
+    if (word == "/PAGELEN") { current = Keyword::kPageLen; continue; }
+    if (word == "/FG") { current = Keyword::kFg; continue; }
+    if (word == "/BG") { current = Keyword::kBg; continue; }
+    if (current == Keyword::kNone) continue;
+
+    double value = RoundHalfAway(NumericValue(item));
+    if (!(value >= -32768 && value <= 32767)) break;
+    int v = static_cast<int>(value);
+    switch (current) {
+      case Keyword::k80:
+      case Keyword::k132: {
+        if (v < 0 || v > 255) {
+          if (bytes_checked) return settings;
+          v &= 0xFF;
+        }
+        (current == Keyword::k80 ? settings.normal_width_codes : settings.compressed_width_codes)
+            .push_back(static_cast<char>(v));
+        break;
+      }
+      case Keyword::kLines: settings.lines_per_page = v; break;
+      case Keyword::kPageLen: settings.page_length = v; break;
+      case Keyword::kFg: settings.foreground = v; break;
+      case Keyword::kBg: settings.background = v; break;
+      case Keyword::kNone: break;
+    }
+  }
+  return settings;
+}
+
+PrinterControl ReadPrinterControl(const Drives& drives, bool bytes_checked) {
+  std::filesystem::path path = drives.RootFile("PRT.CTL");
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return PrinterControl{};
+  std::string bytes;
+  char buf[4096];
+  ssize_t n;
+  // The file is small; more than a megabyte is not a printer control file.
+  while ((n = ::read(fd, buf, sizeof buf)) > 0 && bytes.size() < (1u << 20)) bytes.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return ParsePrinterControl(bytes, bytes_checked);
+}
+
+}  // namespace kx

@@ -1,0 +1,37 @@
+// PRT.CTL, the printer control file in the current directory: items
+// separated by commas or line ends; the keywords /40, /80, /132, /LINES,
+// /PAGELEN, /FG and /BG (any case), each followed by its values. An item that
+// is no keyword is a value for the last keyword seen: its number, rounded.
+// /LINES, /PAGELEN, /FG and /BG keep their last value; /80 and /132 collect
+// one byte per value. A value that does not fit 16 bits (or, for the printer
+// sequences of the report program, a byte) ends the reading there.
+#ifndef KX_COMMON_PRINTER_CONTROL_H_
+#define KX_COMMON_PRINTER_CONTROL_H_
+
+#include <string>
+#include <string_view>
+
+#include "platform/drives.h"
+
+namespace kx {
+
+struct PrinterControl {
+  int screen_width = 80;
+  std::string normal_width_codes = "\x12";      // /80
+  std::string compressed_width_codes = "\x0F";  // /132
+  int lines_per_page = 58;
+  int page_length = 66;
+  int foreground = 7;
+  int background = 0;
+};
+
+// Settings from the file's bytes; `bytes_checked`: values after /80 and /132
+// outside 0..255 end the reading (as the report program reads them).
+PrinterControl ParsePrinterControl(std::string_view bytes, bool bytes_checked = false);
+// The settings of PRT.CTL in the data root, or the defaults when it cannot
+// be read.
+PrinterControl ReadPrinterControl(const Drives& drives, bool bytes_checked = false);
+
+}  // namespace kx
+
+#endif  // KX_COMMON_PRINTER_CONTROL_H_

@@ -1,0 +1,33 @@
+// What every program of the system is: a function over the platform and the
+// chain context, returning how it ended. A tiny main runs it on the real
+// terminal; a test runs it, or a chain of them, on the headless console.
+#ifndef KX_COMMON_PROGRAM_H_
+#define KX_COMMON_PROGRAM_H_
+
+#include <functional>
+#include <string>
+
+#include "common/chain_context.h"
+#include "platform/platform.h"
+
+namespace kx {
+
+struct ProgramExit {
+  // The program to hand over to ("KX-SORT"); empty: back to the system.
+  std::string target;
+  // False when the target starts without the chain context.
+  bool pass_context = true;
+  // A failure that ended the program (a file or device error nobody
+  // answered), shown to the user after the screen is given back.
+  std::string error;
+};
+
+using ProgramFunction = std::function<ProgramExit(Platform&, ChainContext&)>;
+
+// The main of a real program: runs `program` on the terminal with the
+// context it was handed, then starts the program it hands over to.
+int RunProgramMain(const ProgramFunction& program);
+
+}  // namespace kx
+
+#endif  // KX_COMMON_PROGRAM_H_

@@ -1,0 +1,27 @@
+#include "common/screen.h"
+
+namespace kx {
+
+void ClearScreen(Console& console) { console.Fill(console.CellAt(1, 1).attr); }
+
+void SetColours(Console& console, int fg, int bg) {
+  uint8_t attr = NormalAttr(fg, bg);
+  console.set_attr(attr);
+  console.SetBorder(bg);
+  console.PutCell(1, 1, ' ', attr);
+}
+
+void WriteAt(Console& console, int row, int col, std::string_view text) {
+  console.Locate(row, col);
+  console.Write(text);
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+}  // namespace kx

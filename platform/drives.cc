@@ -1,0 +1,155 @@
+#include "platform/drives.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace kx {
+
+namespace {
+
+bool NameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '!' || c == '$' || c == '#' ||
+         c == '&' || c == '@' || c == '%' || c == '_' || c == '-';
+}
+
+[[noreturn]] void ThrowErrno() { throw FileError(FileErrorFromErrno(errno)); }
+
+}  // namespace
+
+bool ValidFileName(std::string_view name) {
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (!std::all_of(base.begin(), base.end(), NameChar)) return false;
+  if (!std::all_of(ext.begin(), ext.end(), NameChar)) return false;
+  return true;
+}
+
+std::filesystem::path Drives::Resolve(std::string_view spec) const {
+  if (spec.size() < 3 || spec[1] != ':') throw FileError(err::kBadFileName);
+  char drive = spec[0];
+  if (drive >= 'a' && drive <= 'h') drive = static_cast<char>(drive - 'a' + 'A');
+  if (drive < 'A' || drive > 'H') throw FileError(err::kBadFileName);
+  std::string_view name = spec.substr(2);
+  if (!ValidFileName(name)) throw FileError(err::kBadFileName);
+  if (!DriveReady(drive)) throw FileError(err::kDiskNotReady);
+  return root_ / std::string(1, drive) / std::string(name);
+}
+
+std::filesystem::path Drives::RootFile(std::string_view name) const {
+  if (!ValidFileName(name)) throw FileError(err::kBadFileName);
+  return root_ / std::string(name);
+}
+
+bool Drives::DriveReady(char drive) const {
+  struct stat st;
+  std::filesystem::path p = root_ / std::string(1, drive);
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(p.c_str(), R_OK | X_OK) == 0;
+}
+
+bool Drives::Exists(std::string_view spec) const {
+  struct stat st;
+  return ::stat(Resolve(spec).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+uint64_t Drives::Size(std::string_view spec) const {
+  struct stat st;
+  if (::stat(Resolve(spec).c_str(), &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+void Drives::Remove(std::string_view spec) const {
+  if (::unlink(Resolve(spec).c_str()) != 0 && errno != ENOENT) ThrowErrno();
+}
+
+void Drives::Rename(std::string_view from, std::string_view to) const {
+  std::filesystem::path a = Resolve(from), b = Resolve(to);
+  struct stat st;
+  if (::stat(b.c_str(), &st) == 0) throw FileError(err::kFileExists);
+  if (::rename(a.c_str(), b.c_str()) != 0) ThrowErrno();
+}
+
+std::vector<std::string> Drives::List(char drive, std::string_view extension) const {
+  if (drive >= 'a' && drive <= 'h') drive = static_cast<char>(drive - 'a' + 'A');
+  if (drive < 'A' || drive > 'H' || !DriveReady(drive)) throw FileError(err::kDiskNotReady);
+  std::vector<std::string> names;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(root_ / std::string(1, drive), ec);
+  if (ec) throw FileError(err::kDiskNotReady);
+  for (const auto& entry : it) {
+    std::string name = entry.path().filename().string();
+    if (!ValidFileName(name)) continue;
+    size_t dot = name.find('.');
+    if (dot == std::string::npos || name.substr(dot + 1) != extension) continue;
+    if (!entry.is_regular_file(ec)) continue;
+    names.push_back(name.substr(0, dot));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Drives::ReadFile(std::string_view spec) const {
+  std::filesystem::path p = Resolve(spec);
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowErrno();
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      throw FileError(FileErrorFromErrno(e));
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+void Drives::WriteFileAtomic(std::string_view spec, std::string_view bytes) const {
+  std::filesystem::path p = Resolve(spec);
+  std::filesystem::path tmp = p;
+  tmp += ".new~";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) ThrowErrno();
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      throw FileError(FileErrorFromErrno(e));
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    int e = errno;
+    ::unlink(tmp.c_str());
+    throw FileError(FileErrorFromErrno(e));
+  }
+  if (::rename(tmp.c_str(), p.c_str()) != 0) {
+    int e = errno;
+    ::unlink(tmp.c_str());
+    throw FileError(FileErrorFromErrno(e));
+  }
+  // Make the rename itself durable.
+  int dfd = ::open(p.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+}  // namespace kx

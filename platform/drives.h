@@ -1,0 +1,57 @@
+// Drives and files. Drive letters A to H are the folders named A to H in the
+// data root (the current directory of a real run); a drive whose folder is
+// missing is not ready. Files are named as the programs name them, "A:NAME.EXT";
+// only names of 1 to 8 characters from A-Z, 0-9 and !$#&@%_- with an optional
+// extension of up to 3 such characters are accepted, so a name can never
+// reach outside its drive folder.
+#ifndef KX_PLATFORM_DRIVES_H_
+#define KX_PLATFORM_DRIVES_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_error.h"
+
+namespace kx {
+
+class Drives {
+ public:
+  explicit Drives(std::filesystem::path root) : root_(std::move(root)) {}
+
+  const std::filesystem::path& root() const { return root_; }
+
+  // The path of "D:NAME.EXT"; throws FileError 64 for a bad name and 71 for
+  // a drive that is not ready.
+  std::filesystem::path Resolve(std::string_view spec) const;
+  // A file of the data root itself (such as PRT.CTL), checked like a name.
+  std::filesystem::path RootFile(std::string_view name) const;
+
+  bool DriveReady(char drive) const;
+  bool Exists(std::string_view spec) const;
+  uint64_t Size(std::string_view spec) const;  // 0 for a missing file
+  void Remove(std::string_view spec) const;    // a missing file is no error
+  void Rename(std::string_view from, std::string_view to) const;
+
+  // Base names (upper case, no extension) of the files on the drive with the
+  // given extension, in name order. Throws FileError 71 when not ready.
+  std::vector<std::string> List(char drive, std::string_view extension) const;
+
+  // Whole-file reads and writes. ReadFile throws 53 for a missing file.
+  std::string ReadFile(std::string_view spec) const;
+  // Writes a new file beside the old one, flushes it to the device and moves
+  // it over the old one, so a reader sees either the old or the new file.
+  void WriteFileAtomic(std::string_view spec, std::string_view bytes) const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+// True for a file name (without drive) the system accepts.
+bool ValidFileName(std::string_view name);
+
+}  // namespace kx
+
+#endif  // KX_PLATFORM_DRIVES_H_

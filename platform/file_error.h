@@ -1,0 +1,46 @@
+// File and device errors, with the numbers and messages the programs show.
+#ifndef KX_PLATFORM_FILE_ERROR_H_
+#define KX_PLATFORM_FILE_ERROR_H_
+
+#include <stdexcept>
+#include <string>
+
+namespace kx {
+
+namespace err {
+constexpr int kFieldOverflow = 50;
+constexpr int kBadFileNumber = 52;
+constexpr int kFileNotFound = 53;
+constexpr int kBadFileMode = 54;
+constexpr int kFileAlreadyOpen = 55;
+constexpr int kDeviceIoError = 57;
+constexpr int kFileExists = 58;
+constexpr int kDiskFull = 61;
+constexpr int kTooMuchInput = 62;
+constexpr int kBadRecordNumber = 63;
+constexpr int kBadFileName = 64;
+constexpr int kTooManyFiles = 67;
+constexpr int kDeviceUnavailable = 68;
+constexpr int kProtectedDisk = 70;
+constexpr int kDiskNotReady = 71;
+constexpr int kDisketteError = 72;
+}  // namespace err
+
+// The message shown for an error number ("Device I/O Error" for unknown ones).
+const char* FileErrorMessage(int number);
+
+class FileError : public std::runtime_error {
+ public:
+  explicit FileError(int number) : std::runtime_error(FileErrorMessage(number)), number_(number) {}
+  int number() const { return number_; }
+
+ private:
+  int number_;
+};
+
+// Maps an errno value to the nearest error number.
+int FileErrorFromErrno(int e);
+
+}  // namespace kx
+
+#endif  // KX_PLATFORM_FILE_ERROR_H_

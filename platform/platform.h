@@ -1,0 +1,31 @@
+// Everything a program reaches outside itself, in one place: the console,
+// the drives, the printer, the clock and the measure of free memory. A real
+// run fills it with the terminal and the system; a test with the headless
+// console, a temporary data root, a capturing printer and a fixed clock.
+#ifndef KX_PLATFORM_PLATFORM_H_
+#define KX_PLATFORM_PLATFORM_H_
+
+#include <cstddef>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/drives.h"
+#include "platform/printer.h"
+
+namespace kx {
+
+// Free memory as the programs see it: enough for the two 32,760-byte cache
+// blocks of the index cache and the sort's key buffers, plus their reserves.
+constexpr size_t kFreeMemory = 80000;
+
+struct Platform {
+  Console& console;
+  Drives& drives;
+  Printer& printer;
+  Clock& clock;
+  size_t free_memory = kFreeMemory;
+};
+
+}  // namespace kx
+
+#endif  // KX_PLATFORM_PLATFORM_H_

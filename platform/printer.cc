@@ -1,0 +1,101 @@
+#include "platform/printer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/file_error.h"
+
+namespace kx {
+
+namespace {
+
+// Appends to a file, opening it for each job so that other programs of the
+// system see whole jobs.
+class FilePrinter : public Printer {
+ public:
+  explicit FilePrinter(std::filesystem::path path) : path_(std::move(path)) {}
+  ~FilePrinter() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  void Write(std::string_view bytes) override {
+    if (fd_ < 0) {
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+      if (fd_ < 0) throw FileError(err::kDeviceIoError);
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw FileError(err::kDeviceIoError);
+      }
+      done += static_cast<size_t>(n);
+    }
+  }
+  void Finish() override {
+    if (fd_ >= 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+};
+
+// Pipes each job to a command run by the shell; the command is the user's
+// own setting, as with any print spooler configuration.
+class PipePrinter : public Printer {
+ public:
+  explicit PipePrinter(std::string command) : command_(std::move(command)) {}
+  ~PipePrinter() override {
+    try {
+      Finish();
+    } catch (...) {
+    }
+  }
+  void Write(std::string_view bytes) override {
+    if (!pipe_) {
+      // A command that dies must give an error, not kill us with SIGPIPE.
+      ::signal(SIGPIPE, SIG_IGN);
+      pipe_ = ::popen(command_.c_str(), "w");
+      if (!pipe_) throw FileError(err::kDeviceIoError);
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), pipe_) != bytes.size() || std::fflush(pipe_) != 0) {
+      ::pclose(pipe_);
+      pipe_ = nullptr;
+      throw FileError(err::kDeviceIoError);
+    }
+  }
+  void Finish() override {
+    if (!pipe_) return;
+    int status = ::pclose(pipe_);
+    pipe_ = nullptr;
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) throw FileError(err::kDeviceIoError);
+  }
+
+ private:
+  std::string command_;
+  FILE* pipe_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Printer> MakeSystemPrinter(const std::filesystem::path& directory) {
+  const char* command = std::getenv("KX_PRINTER");
+  if (command && *command) return std::make_unique<PipePrinter>(command);
+  return std::make_unique<FilePrinter>(directory / "LPT1.PRN");
+}
+
+void CapturePrinter::Write(std::string_view bytes) {
+  if (failing_) throw FileError(err::kDeviceIoError);
+  output_.append(bytes);
+}
+
+}  // namespace kx

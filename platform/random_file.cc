@@ -1,0 +1,127 @@
+#include "platform/random_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_error.h"
+
+namespace kx {
+
+RandomFile::~RandomFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+RandomFile::RandomFile(RandomFile&& other) noexcept
+    : fd_(other.fd_), record_size_(other.record_size_), dirty_(other.dirty_) {
+  other.fd_ = -1;
+}
+
+RandomFile& RandomFile::operator=(RandomFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    record_size_ = other.record_size_;
+    dirty_ = other.dirty_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void RandomFile::Open(const std::filesystem::path& path, size_t record_size) {
+  Close();
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) throw FileError(FileErrorFromErrno(errno));
+  fd_ = fd;
+  record_size_ = record_size;
+  dirty_ = false;
+}
+
+void RandomFile::OpenReadOnly(const std::filesystem::path& path, size_t record_size) {
+  Close();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw FileError(FileErrorFromErrno(errno));
+  fd_ = fd;
+  record_size_ = record_size;
+  dirty_ = false;
+}
+
+void RandomFile::Read(int64_t record, char* out) const {
+  if (fd_ < 0) throw FileError(err::kBadFileNumber);
+  if (record < 1) throw FileError(err::kBadRecordNumber);
+  off_t offset = static_cast<off_t>(record - 1) * static_cast<off_t>(record_size_);
+  size_t done = 0;
+  while (done < record_size_) {
+    ssize_t n = ::pread(fd_, out + done, record_size_ - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(FileErrorFromErrno(errno));
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (done < record_size_) std::memset(out + done, 0, record_size_ - done);
+}
+
+std::string RandomFile::Read(int64_t record) const {
+  std::string s(record_size_, '\0');
+  Read(record, s.data());
+  return s;
+}
+
+void RandomFile::Write(int64_t record, const char* data) {
+  if (fd_ < 0) throw FileError(err::kBadFileNumber);
+  if (record < 1) throw FileError(err::kBadRecordNumber);
+  off_t offset = static_cast<off_t>(record - 1) * static_cast<off_t>(record_size_);
+  size_t done = 0;
+  while (done < record_size_) {
+    ssize_t n = ::pwrite(fd_, data + done, record_size_ - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(FileErrorFromErrno(errno));
+    }
+    done += static_cast<size_t>(n);
+  }
+  dirty_ = true;
+}
+
+void RandomFile::Write(int64_t record, const std::string& data) {
+  if (data.size() != record_size_) throw FileError(err::kFieldOverflow);
+  Write(record, data.data());
+}
+
+uint64_t RandomFile::SizeBytes() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+void RandomFile::Sync() {
+  if (fd_ >= 0 && dirty_) {
+    if (::fdatasync(fd_) != 0) throw FileError(FileErrorFromErrno(errno));
+    dirty_ = false;
+  }
+}
+
+void RandomFile::Close() {
+  if (fd_ < 0) return;
+  int fd = fd_;
+  bool dirty = dirty_;
+  fd_ = -1;
+  dirty_ = false;
+  int sync_rc = dirty ? ::fdatasync(fd) : 0;
+  int sync_errno = errno;
+  int close_rc = ::close(fd);
+  if (sync_rc != 0) throw FileError(FileErrorFromErrno(sync_errno));
+  if (close_rc != 0) throw FileError(FileErrorFromErrno(errno));
+}
+
+void RandomFile::Truncate(uint64_t bytes) {
+  if (fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(bytes)) != 0) throw FileError(FileErrorFromErrno(errno));
+  dirty_ = true;
+}
+
+}  // namespace kx

@@ -1,0 +1,50 @@
+// A file of fixed-size records read and written by record number (from 1).
+// A record read past the end of the file comes back as NUL bytes, as the
+// files' readers expect.
+#ifndef KX_PLATFORM_RANDOM_FILE_H_
+#define KX_PLATFORM_RANDOM_FILE_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace kx {
+
+class RandomFile {
+ public:
+  RandomFile() = default;
+  ~RandomFile();
+  RandomFile(RandomFile&& other) noexcept;
+  RandomFile& operator=(RandomFile&& other) noexcept;
+  RandomFile(const RandomFile&) = delete;
+  RandomFile& operator=(const RandomFile&) = delete;
+
+  // Opens for reading and writing, creating an empty file when missing.
+  // Throws FileError.
+  void Open(const std::filesystem::path& path, size_t record_size);
+  // Opens an existing file for reading only (for readers that never write).
+  void OpenReadOnly(const std::filesystem::path& path, size_t record_size);
+  bool is_open() const { return fd_ >= 0; }
+  size_t record_size() const { return record_size_; }
+
+  void Read(int64_t record, char* out) const;
+  std::string Read(int64_t record) const;
+  void Write(int64_t record, const char* data);
+  void Write(int64_t record, const std::string& data);  // must be record_size bytes
+
+  uint64_t SizeBytes() const;
+  // Puts everything written on the device.
+  void Sync();
+  // Syncs and closes; closing a closed file does nothing.
+  void Close();
+  void Truncate(uint64_t bytes);
+
+ private:
+  int fd_ = -1;
+  size_t record_size_ = 0;
+  bool dirty_ = false;
+};
+
+}  // namespace kx
+
+#endif  // KX_PLATFORM_RANDOM_FILE_H_

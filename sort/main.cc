@@ -1,0 +1,3 @@
+#include "sort/kx_sort.h"
+
+int main() { return kx::RunProgramMain(kx::RunKxSort); }

@@ -1,0 +1,80 @@
+#include "testing/headless_machine.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace kx {
+
+namespace {
+
+std::filesystem::path MakeTempRoot() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kx-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+}  // namespace
+
+HeadlessMachine::HeadlessMachine(std::string_view drives_present)
+    : drives(std::filesystem::path()), root_(MakeTempRoot()) {
+  drives = Drives(root_);
+  for (char d : drives_present) std::filesystem::create_directory(root_ / std::string(1, d));
+}
+
+HeadlessMachine::~HeadlessMachine() {
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+}
+
+std::string HeadlessMachine::ReadFile(std::string_view spec) const {
+  std::ifstream in(drives.Resolve(spec), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void HeadlessMachine::WriteFile(std::string_view spec, std::string_view bytes) const {
+  std::ofstream out(drives.Resolve(spec), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool HeadlessMachine::FileExists(std::string_view spec) const { return drives.Exists(spec); }
+
+RunResult HeadlessMachine::Run(const ProgramFunction& program, std::string_view script) {
+  console.Type(script);
+  RunResult result;
+  try {
+    result.exit = program(platform, context);
+  } catch (const KeysExhausted&) {
+    result.keys_ran_out = true;
+  }
+  return result;
+}
+
+RunResult HeadlessMachine::RunChain(const std::map<std::string, ProgramFunction>& programs,
+                                    const std::string& first, std::string_view script) {
+  console.Type(script);
+  std::string name = first;
+  for (int hops = 0; hops < 100; ++hops) {
+    auto it = programs.find(name);
+    if (it == programs.end()) throw std::runtime_error("no program named " + name);
+    last_program = name;
+    RunResult result;
+    try {
+      result.exit = it->second(platform, context);
+    } catch (const KeysExhausted&) {
+      result.keys_ran_out = true;
+      return result;
+    }
+    if (result.exit.target.empty()) return result;
+    if (!result.exit.pass_context) ClearContext(context);
+    name = result.exit.target;
+  }
+  throw std::runtime_error("hand-over loop");
+}
+
+}  // namespace kx

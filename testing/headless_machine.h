@@ -1,0 +1,58 @@
+// A machine for tests: a temporary data root with drive folders, the
+// headless console, a capturing printer and a fixed clock. Programs run on
+// it in-process, one at a time or as a chain of hand-overs.
+#ifndef KX_TESTING_HEADLESS_MACHINE_H_
+#define KX_TESTING_HEADLESS_MACHINE_H_
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "common/chain_context.h"
+#include "common/program.h"
+#include "platform/headless_console.h"
+#include "platform/platform.h"
+
+namespace kx {
+
+struct RunResult {
+  ProgramExit exit;
+  bool keys_ran_out = false;  // the program was still asking when the script ended
+};
+
+class HeadlessMachine {
+ public:
+  // Creates a fresh data root with the given drive folders.
+  explicit HeadlessMachine(std::string_view drives = "AB");
+  ~HeadlessMachine();
+
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path DrivePath(char drive) const { return root_ / std::string(1, drive); }
+  // Whole-file helpers on "A:NAME.EXT" style names.
+  std::string ReadFile(std::string_view spec) const;
+  void WriteFile(std::string_view spec, std::string_view bytes) const;
+  bool FileExists(std::string_view spec) const;
+
+  HeadlessConsole console;
+  Drives drives;
+  CapturePrinter printer;
+  FixedClock clock;
+  ChainContext context;
+  Platform platform{console, drives, printer, clock};
+
+  // Types the script and runs one program.
+  RunResult Run(const ProgramFunction& program, std::string_view script = "");
+  // Runs `first`, then every program it hands over to, looked up by name,
+  // until one ends or the script runs out.
+  RunResult RunChain(const std::map<std::string, ProgramFunction>& programs, const std::string& first,
+                     std::string_view script = "");
+  std::string last_program;  // the program that ended the chain
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace kx
+
+#endif  // KX_TESTING_HEADLESS_MACHINE_H_
