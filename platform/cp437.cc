@@ -1,7 +1,7 @@
-#include <cstddef>
 #include "platform/cp437.h"
 
 #include <array>
+#include <cstddef>
 
 namespace kx {
 
