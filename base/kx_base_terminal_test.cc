@@ -1,0 +1,126 @@
+// Runs the real kx-base binary in a real pseudo-terminal (a detached tmux
+// session) and types what a person would.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace kx {
+namespace {
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  ::pclose(pipe);
+  return out;
+}
+
+class TerminalSession {
+ public:
+  TerminalSession(const std::filesystem::path& data, const std::filesystem::path& program)
+      : socket_("kx-test-" + std::to_string(::getpid())) {
+    std::string cmd = "tmux -L " + socket_ + " new-session -d -s kx -x 80 -y 25 -c '" + data.string() + "' '" +
+                      program.string() + "; echo KX-ENDED; sleep 30'";
+    started_ = std::system(cmd.c_str()) == 0;
+  }
+  ~TerminalSession() { RunCommand("tmux -L " + socket_ + " kill-server 2>/dev/null"); }
+  bool started() const { return started_; }
+
+  std::string Screen() { return RunCommand("tmux -L " + socket_ + " capture-pane -p -t kx"); }
+  // Waits until the screen shows `text`; false after a few seconds.
+  bool WaitFor(const std::string& text) {
+    for (int i = 0; i < 100; ++i) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // Sends tmux key names or literal text ("-l").
+  void Keys(const std::string& keys) { RunCommand("tmux -L " + socket_ + " send-keys -t kx " + keys); }
+  void Type(const std::string& text) { Keys("-l '" + text + "'"); }
+
+ private:
+  std::string socket_;
+  bool started_ = false;
+};
+
+std::filesystem::path BinDir() {
+  if (const char* dir = std::getenv("KX_BIN_DIR")) return dir;
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(KxBaseTerminal, DefineAndReopenADatabase) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  std::filesystem::path program = BinDir() / "kx-base";
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  std::filesystem::path data = std::filesystem::temp_directory_path() / ("kx-term-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data / "A");
+  std::filesystem::create_directories(data / "B");
+  {
+    TerminalSession term(data, program);
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.WaitFor("Which drive (A-H) for the Database:")) << term.Screen();
+    term.Type("a");
+    term.Keys("Enter");
+    ASSERT_TRUE(term.WaitFor("Database name:")) << term.Screen();
+    term.Type("clients");
+    term.Keys("Enter");
+    ASSERT_TRUE(term.WaitFor("CLIENTS IS A NEW FILE")) << term.Screen();
+    term.Type("y");
+    term.Keys("Enter");
+    ASSERT_TRUE(term.WaitFor("KEY FIELD NAME:")) << term.Screen();
+    for (const char* answer : {"NAME", "15", "CITY", "10", "ZIP", "5", ""}) {
+      term.Type(answer);
+      term.Keys("Enter");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(term.WaitFor("Is this all correct?")) << term.Screen();
+    term.Type("y");
+    term.Keys("Enter");
+    ASSERT_TRUE(term.WaitFor("A:CLIENTS: 0 Records")) << term.Screen();
+    ASSERT_TRUE(term.WaitFor("[F10] END or change database")) << term.Screen();
+    // Escape at the command question shows the menu again.
+    term.Keys("Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(term.WaitFor("Your Command:")) << term.Screen();
+  }
+  EXPECT_EQ(ReadAll(data / "A" / "CLIENTS.HDR"), "NAME\r\n 15\r\nCITY\r\n 10\r\nZIP\r\n 5\r\n");
+  EXPECT_EQ(ReadAll(data / "A" / "CLIENTS.INX"), std::string(255, '\\'));
+  EXPECT_TRUE(std::filesystem::exists(data / "A" / "CLIENTS.DTA"));
+
+  // Started again, the program lists the database and loads it.
+  {
+    TerminalSession term(data, program);
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.WaitFor("Which drive (A-H) for the Database:")) << term.Screen();
+    term.Type("a");
+    term.Keys("Enter");
+    ASSERT_TRUE(term.WaitFor("CLIENTS")) << term.Screen();
+    term.Type("clients");
+    term.Keys("Enter");
+    EXPECT_TRUE(term.WaitFor("A:CLIENTS: 0 Records")) << term.Screen();
+  }
+  std::filesystem::remove_all(data);
+}
+
+}  // namespace
+}  // namespace kx
