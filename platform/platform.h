@@ -16,7 +16,7 @@ namespace kx {
 
 // Free memory as the programs see it: enough for the two 32,760-byte cache
 // blocks of the index cache and the sort's key buffers, plus their reserves.
-constexpr size_t kFreeMemory = 80000;
+constexpr size_t kFreeMemory = 100000;
 
 struct Platform {
   Console& console;
