@@ -17,6 +17,18 @@ void ClearContext(ChainContext& context) {
   context = ChainContext{};
 }
 
+bool ContextWithinLimits(const ChainContext& c) {
+  constexpr int kMaxFields = 41, kMaxLength = 65;
+  if (c.field_count < 0 || c.field_count > kMaxFields) return false;
+  if (c.record_length < -kMaxFields * kMaxLength || c.record_length > kMaxFields * kMaxLength) return false;
+  if (c.entry_size < 0 || c.entry_size > 2 * kMaxFields + 4) return false;
+  if (c.record_count < 0 || c.record_count > 9999) return false;
+  for (int16_t length : c.field_lengths) {
+    if (length < 0 || length > kMaxLength) return false;
+  }
+  return true;
+}
+
 namespace {
 
 constexpr char kMagic[4] = {'K', 'X', 'C', '1'};
@@ -92,7 +104,10 @@ std::optional<ChainContext> DecodeContext(std::string_view bytes) {
   ok = ok && in.Text(&c.pending_keys) && in.Text(&c.access_code);
   for (std::string& name : c.field_names) ok = ok && in.Text(&name);
   for (int16_t& len : c.field_lengths) ok = ok && in.Short(&len);
-  if (!ok || !in.AtEnd()) return std::nullopt;
+  if (!ok || !in.AtEnd() || !ContextWithinLimits(c)) {
+    ClearContext(c);
+    return std::nullopt;
+  }
   return c;
 }
 

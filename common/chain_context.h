@@ -40,7 +40,16 @@ void ClearContext(ChainContext& context);
 // linger in freed memory.
 void WipeString(std::string& secret);
 
+// True when the sizes of a context lie within the system's limits: at most
+// 41 fields of 0 to 65 characters, |L| at most 41 * 65, E at most 86, at
+// most 9999 records. A receiver indexes its tables by these numbers.
+bool ContextWithinLimits(const ChainContext& context);
+
 // The bytes that carry a context from one process to the next, and back.
+// Layout: "KXC1", then every item in the order of the struct; a number is 4
+// bytes little-endian, a text its length as a number and then its bytes.
+// Decoding refuses bytes that are damaged, cut short, too long or whose
+// sizes lie outside the limits above.
 std::string EncodeContext(const ChainContext& context);
 std::optional<ChainContext> DecodeContext(std::string_view bytes);
 

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "common/numeric_value.h"
 #include "common/screen.h"
 #include "common/text_items.h"
@@ -60,7 +62,15 @@ PrinterControl ReadPrinterControl(const Drives& drives, bool bytes_checked) {
   char buf[4096];
   ssize_t n;
   // The file is small; more than a megabyte is not a printer control file.
-  while ((n = ::read(fd, buf, sizeof buf)) > 0 && bytes.size() < (1u << 20)) bytes.append(buf, static_cast<size_t>(n));
+  while ((n = ::read(fd, buf, sizeof buf)) != 0 && bytes.size() < (1u << 20)) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // Not a readable file (a folder of that name, say): the defaults.
+      ::close(fd);
+      return PrinterControl{};
+    }
+    bytes.append(buf, static_cast<size_t>(n));
+  }
   ::close(fd);
   return ParsePrinterControl(bytes, bytes_checked);
 }

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
 
@@ -9,36 +10,61 @@
 
 namespace kx {
 
-int RunProgramMain(const ProgramFunction& program) {
-  ChainContext context;
-  if (auto handed = DecodeContext(TakeHandedContext())) context = std::move(*handed);
+namespace {
 
+// Runs the program on the terminal; the terminal is given back before this
+// returns, whatever the program did.
+ProgramExit RunOnTerminal(const ProgramFunction& program, ChainContext& context) {
   std::filesystem::path root = std::filesystem::current_path();
   Drives drives(root);
-  std::unique_ptr<Printer> printer = MakeSystemPrinter(root);
   SystemClock clock;
   ProgramExit exit;
-  {
+  try {
+    std::unique_ptr<Printer> printer = MakeSystemPrinter(root);
     TerminalConsole console;
     Platform platform{console, drives, *printer, clock};
     try {
       exit = program(platform, context);
+      // A print job still open ends here, so a printer command that failed
+      // is reported rather than lost.
+      printer->Finish();
     } catch (const FileError& e) {
       exit = ProgramExit{.error = e.what()};
     }
+    // A program that hands over leaves its announcement on the screen
+    // until the next one draws its own.
+    if (!exit.target.empty() && exit.error.empty()) console.Show();
     console.Restore();
+  } catch (const std::exception& e) {
+    // No terminal, or no memory: the console's destructor has given the
+    // terminal back by now.
+    exit = ProgramExit{.error = e.what()};
   }
+  return exit;
+}
+
+}  // namespace
+
+int RunProgramMain(const ProgramFunction& program) {
+  ChainContext context;
+  {
+    std::string handed = TakeHandedContext();
+    if (auto decoded = DecodeContext(handed)) context = std::move(*decoded);
+    WipeString(handed);
+  }
+
+  ProgramExit exit = RunOnTerminal(program, context);
   if (!exit.error.empty()) {
-    WipeString(context.access_code);
+    ClearContext(context);
     std::fprintf(stderr, "%s\n", exit.error.c_str());
     return 1;
   }
   if (exit.target.empty()) {
-    WipeString(context.access_code);
+    ClearContext(context);
     return 0;
   }
   std::string bytes = exit.pass_context ? EncodeContext(context) : std::string();
-  WipeString(context.access_code);
+  ClearContext(context);
   try {
     StartProgram(exit.target, bytes);
   } catch (const FileError& e) {
