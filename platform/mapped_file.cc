@@ -1,0 +1,133 @@
+#include "platform/mapped_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_error.h"
+
+namespace kx {
+
+MappedFile::~MappedFile() {
+  Unmap();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept { *this = std::move(other); }
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+  if (this != &other) {
+    Unmap();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    writable_ = other.writable_;
+    record_size_ = other.record_size_;
+    map_ = other.map_;
+    map_bytes_ = other.map_bytes_;
+    mapped_records_ = other.mapped_records_;
+    other.fd_ = -1;
+    other.map_ = nullptr;
+    other.map_bytes_ = 0;
+    other.mapped_records_ = 0;
+  }
+  return *this;
+}
+
+void MappedFile::Unmap() {
+  if (map_ != nullptr) ::munmap(map_, map_bytes_);
+  map_ = nullptr;
+  map_bytes_ = 0;
+  mapped_records_ = 0;
+}
+
+void MappedFile::OpenReadOnly(const std::filesystem::path& path, size_t record_size, int64_t max_records) {
+  Close();
+  if (record_size == 0) throw FileError(err::kBadRecordNumber);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw FileError(FileErrorFromErrno(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw FileError(err::kBadFileMode);
+  }
+  fd_ = fd;
+  writable_ = false;
+  record_size_ = record_size;
+  uint64_t limit = static_cast<uint64_t>(std::max<int64_t>(max_records, 0)) * record_size;
+  size_t bytes = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), limit));
+  if (bytes == 0) return;
+  void* p = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd_, 0);
+  if (p == MAP_FAILED) {
+    int e = errno;
+    ::close(fd_);
+    fd_ = -1;
+    throw FileError(FileErrorFromErrno(e));
+  }
+  map_ = static_cast<char*>(p);
+  map_bytes_ = bytes;
+  mapped_records_ = static_cast<int64_t>((bytes + record_size - 1) / record_size);
+}
+
+void MappedFile::Open(const std::filesystem::path& path, size_t record_size) {
+  Close();
+  if (record_size == 0) throw FileError(err::kBadRecordNumber);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) throw FileError(FileErrorFromErrno(errno));
+  fd_ = fd;
+  writable_ = true;
+  record_size_ = record_size;
+}
+
+void MappedFile::Reserve(int64_t records) {
+  if (fd_ < 0 || !writable_) throw FileError(err::kBadFileMode);
+  if (records <= mapped_records_) return;
+  size_t bytes = static_cast<size_t>(records) * record_size_;
+  // Blocks are allocated now, so a write into the mapping can never meet a
+  // full disk.
+  int rc;
+  do {
+    rc = ::posix_fallocate(fd_, 0, static_cast<off_t>(bytes));
+  } while (rc == EINTR);
+  if (rc != 0) throw FileError(FileErrorFromErrno(rc));
+  Unmap();
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  if (p == MAP_FAILED) throw FileError(FileErrorFromErrno(errno));
+  map_ = static_cast<char*>(p);
+  map_bytes_ = bytes;
+  mapped_records_ = records;
+}
+
+void MappedFile::Read(int64_t record, char* out) const {
+  if (fd_ < 0) throw FileError(err::kBadFileNumber);
+  if (record < 1) throw FileError(err::kBadRecordNumber);
+  size_t offset = static_cast<size_t>(record - 1) * record_size_;
+  size_t have = offset < map_bytes_ ? std::min(record_size_, map_bytes_ - offset) : 0;
+  if (have > 0) std::memcpy(out, map_ + offset, have);
+  if (have < record_size_) std::memset(out + have, 0, record_size_ - have);
+}
+
+void MappedFile::Write(int64_t record, const char* data) {
+  if (fd_ < 0) throw FileError(err::kBadFileNumber);
+  if (!writable_ || record < 1 || record > mapped_records_) throw FileError(err::kBadRecordNumber);
+  std::memcpy(map_ + static_cast<size_t>(record - 1) * record_size_, data, record_size_);
+}
+
+void MappedFile::Sync() {
+  if (map_ != nullptr && writable_ && ::msync(map_, map_bytes_, MS_SYNC) != 0) {
+    throw FileError(FileErrorFromErrno(errno));
+  }
+}
+
+void MappedFile::Close() {
+  Unmap();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  writable_ = false;
+}
+
+}  // namespace kx

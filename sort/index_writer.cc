@@ -1,0 +1,63 @@
+#include "sort/index_writer.h"
+
+#include <vector>
+
+#include "sort/sort_key.h"
+
+namespace kx {
+
+void IndexEntryOf(const Layout& layout, const char* record, int record_number, char* out) {
+  char* p = out;
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    const char* field = record + layout.starts[i];
+    *p++ = field[0];
+    *p++ = layout.fields[i].length >= 2 ? field[1] : ' ';
+  }
+  int number = record_number % 10000;
+  for (int div = 1000; div >= 1; div /= 10) *p++ = static_cast<char>('0' + (number / div) % 10);
+}
+
+std::string BuildSortedIndex(const KeyStore& store, int n, const MappedFile& data, const Layout& layout,
+                             const ScrambleKey& key, const std::function<void(int slot)>& on_batch) {
+  const size_t entry_size = static_cast<size_t>(layout.entry_size);
+  const int key_length = store.key_length();
+  std::string index;
+  index.reserve(static_cast<size_t>(n + 1) * entry_size);
+  std::vector<char> slot_key(static_cast<size_t>(key_length));
+  std::vector<char> record(data.record_size());
+  const std::vector<char> empty_key(static_cast<size_t>(key_length), ' ');
+  bool empty_key_met = false;
+  std::string entry(entry_size, ' ');
+  int written = 0, batch = 0;
+
+  for (int s = 0; s <= n; ++s) {
+    store.Fetch(s, slot_key.data());
+    // The first key of all blanks met is the empty key; a second one can
+    // only be record 8224's own.
+    if (slot_key == empty_key && !empty_key_met) {
+      empty_key_met = true;
+      continue;
+    }
+    const int r = KeyRecordNumber(slot_key.data(), key_length);
+    if (r < 1 || r > n) continue;
+    data.Read(r, record.data());
+    Unscramble(record.data(), record.size(), static_cast<uint16_t>(r), key);
+    IndexEntryOf(layout, record.data(), r, entry.data());
+    ++written;
+    Scramble(entry, static_cast<uint16_t>(written), key);
+    index += entry;
+    if (++batch == kIndexBatch) {
+      if (on_batch) on_batch(s);
+      batch = 0;
+    }
+  }
+  if (batch > 0 && on_batch) on_batch(n + 2);
+
+  std::string end_marker = "\\\\\\" + std::string(entry_size > 3 ? entry_size - 3 : 0, ' ');
+  end_marker.resize(entry_size);
+  Scramble(end_marker, static_cast<uint16_t>(written + 1), key);
+  index += end_marker;
+  return index;
+}
+
+}  // namespace kx

@@ -1,0 +1,43 @@
+// The new index of a sorted database, made from the sorted key store: for
+// every slot from 0 to N that holds the key of a record extracted in this
+// run, that record's entry of NAME.INX:
+//   the first two characters of every field (a one-character field gives its
+//   character and a blank), then the data record number as four digits;
+// and after the N entries the end marker, "\\\" and blanks. In a protected
+// database every record, the end marker too, is scrambled with its index
+// position.
+//
+// The empty key of slot 0 (all blanks) belongs to no record, although its
+// last two bytes read as record 8224. Only record 8224's key can equal it,
+// when that record's sort parts are all blank; of two such equal keys one is
+// the empty key and the other the record's, so the first key of all blanks
+// met yields nothing and a second one yields record 8224.
+#ifndef KX_SORT_INDEX_WRITER_H_
+#define KX_SORT_INDEX_WRITER_H_
+
+#include <functional>
+#include <string>
+
+#include "common/field_layout.h"
+#include "common/scrambler.h"
+#include "platform/mapped_file.h"
+#include "sort/key_store.h"
+
+namespace kx {
+
+// Entries are gathered in batches of this many; the caller shows progress
+// once per batch.
+inline constexpr int kIndexBatch = 20;
+
+// The entry (layout.entry_size bytes) of a record's L characters.
+void IndexEntryOf(const Layout& layout, const char* record, int record_number, char* out);
+
+// The bytes of the whole new index file. Each record is read again from
+// `data` by its number. `on_batch` is told the slot being visited each time a
+// batch is complete, and N + 2 for a last, shorter batch.
+std::string BuildSortedIndex(const KeyStore& store, int n, const MappedFile& data, const Layout& layout,
+                             const ScrambleKey& key, const std::function<void(int slot)>& on_batch);
+
+}  // namespace kx
+
+#endif  // KX_SORT_INDEX_WRITER_H_
