@@ -1,9 +1,61 @@
 #include "base/commands.h"
+#include "base/field_entry.h"
+#include "base/record_commands.h"
+#include "base/record_form.h"
+#include "base/record_store.h"
+#include "common/numeric_value.h"
+#include "common/screen.h"
 
 namespace kx {
 
-// Adding records comes with the record commands; until then ADD returns to
-// the menu.
-void AddCommand(BaseSession&) {}
+namespace {
+
+// Asks whether the entered record is right; N leads through the modify
+// screen and asks again, Y or X (stop asking from now on) accepts it.
+void Confirm(BaseSession& s, int position) {
+  Console& con = s.console;
+  for (;;) {
+    if (s.stop_asking) return;
+    // The note follows the last field's entry. After the modify screen the
+    // cursor stands on the prompt line; the note then takes the instruction
+    // row above it instead of scrolling the screen.
+    if (con.cursor_row() >= 24) {
+      WriteAt(con, 24, 1, FitToLength("THIS DATA WAS ENTERED:", s.width() - 1));
+    } else {
+      con.Write("THIS DATA WAS ENTERED:");
+      con.NewLine();
+    }
+    ShowForm(s, s.record_buffer);
+    std::string answer = s.input.Ask(InputRequest{"Is this OK? Y,N,or X(to stop asking)", "YYyyNNnnXXxx", 101, true});
+    if (answer == "X") s.stop_asking = true;
+    if (answer != "N") return;
+    s.current_position = position;
+    ModifyScreen(s);
+  }
+}
+
+}  // namespace
+
+void AddCommand(BaseSession& s) {
+  Console& con = s.console;
+  s.record_buffer.resize(static_cast<size_t>(s.field_count()));
+  for (;;) {
+    ClearScreen(con);
+    std::optional<RecordSlot> slot = ChooseSlot(s);
+    if (!slot) {
+      s.input.Message("The database is full: it holds 9999 records.");
+      return;
+    }
+    WriteAt(con, 1, 1, "ADDING AT #" + InlineNumber(slot->position));
+    for (int i = 1; i <= s.field_count(); ++i) {
+      WriteAt(con, FormRow(i), LabelColumn(i), s.layout.fields[static_cast<size_t>(i - 1)].name);
+      con.Locate(FormRow(i), ValueColumn(i));
+      std::string answer = EnterField(s, i);
+      if (i == 1 && answer.empty()) return;
+    }
+    Confirm(s, slot->position);
+    StoreRecord(s, slot->data_record, slot->position);
+  }
+}
 
 }  // namespace kx

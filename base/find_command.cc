@@ -1,8 +1,103 @@
+#include <string>
+
 #include "base/commands.h"
+#include "base/record_commands.h"
+#include "base/record_form.h"
+#include "base/record_search.h"
+#include "base/sound_code.h"
+#include "common/field_layout.h"
+#include "common/screen.h"
 
 namespace kx {
 
-// Finding records; until built, FIN returns to the menu.
-void FindCommand(BaseSession&) {}
+namespace {
+
+enum class Mode { kPrefix, kScan, kSound };
+
+struct Search {
+  int field = 0;
+  Mode mode = Mode::kPrefix;
+  std::string text;     // upper case, without the mode character
+  std::string pretest;  // what the field's two index characters must show
+  int resume = 1;       // the index position the next candidate is looked for from
+};
+
+Search MakeSearch(int field, const std::string& answer) {
+  Search search{field};
+  search.text = answer;
+  if (!answer.empty() && answer[0] == '?') {
+    search.mode = Mode::kSound;
+    search.text = answer.substr(1);
+  } else if (!answer.empty() && answer[0] == '>') {
+    search.mode = Mode::kScan;
+    search.text = answer.substr(1);
+  }
+  search.pretest = search.text.substr(0, search.mode == Mode::kSound ? 1 : 2);
+  return search;
+}
+
+char ModeCharacter(Mode mode) { return mode == Mode::kSound ? '?' : mode == Mode::kScan ? '>' : '\0'; }
+
+bool Matches(const Search& search, const std::string& value) {
+  switch (search.mode) {
+    case Mode::kPrefix: return value.compare(0, search.text.size(), search.text) == 0;
+    case Mode::kScan: return value.find(search.text) != std::string::npos;
+    case Mode::kSound: return SoundCode(value.substr(0, search.text.size())) == SoundCode(search.text);
+  }
+  return false;
+}
+
+// The next record of the search, read into the record buffer: its position,
+// or 0 when there is none or Escape was typed.
+int NextMatch(BaseSession& s, Search& search) {
+  const size_t at = static_cast<size_t>(2 * search.field - 2);
+  for (int p = search.resume; p <= s.record_count; ++p) {
+    if (EscapeTyped(s.console)) return 0;
+    std::string entry = UpperCase(s.ReadEntry(p));
+    if (entry.compare(at, search.pretest.size(), search.pretest) != 0 && search.mode != Mode::kScan) continue;
+    search.resume = p + 1;
+    s.record_buffer = SplitRecord(s.layout, s.ReadRecord(EntryRecordNumber(entry)));
+    if (Matches(search, UpperCase(s.record_buffer[static_cast<size_t>(search.field - 1)]))) return p;
+  }
+  search.resume = s.record_count + 1;
+  return 0;
+}
+
+}  // namespace
+
+void FindCommand(BaseSession& s) {
+  Console& con = s.console;
+  for (;;) {
+    ClearScreen(con);
+    ShowLabels(s);
+    std::string name = s.input.AskFieldName("FIELD TO SEARCH:");
+    if (name.empty()) return;
+    int field = LookupField(s, name);
+    if (field == 0) {
+      s.input.Message("FIELD UNKNOWN.");
+      continue;
+    }
+    const FieldDef& def = s.layout.fields[static_cast<size_t>(field - 1)];
+    WriteAt(con, 24, 1, ">xxx(scan full field)  ?xxx(soundex)");
+    std::string answer = s.input.Ask(InputRequest{"Look for:", std::string(kAnyCharacter), 100 + def.length, true});
+    Search search = MakeSearch(field, answer);
+
+    for (;;) {
+      WriteAt(con, 24, 1, "Press [Esc] to abort.                  ");
+      std::string finding = "FINding " + def.name + "=";
+      if (char c = ModeCharacter(search.mode)) finding.push_back(c);
+      WriteAt(con, 25, 1, FitLine(finding + search.text, "", s.width() - 1));
+      int p = NextMatch(s, search);
+      if (p == 0) {
+        const int room = s.width() - 2 - static_cast<int>(s.input.style.pause_text.size());
+        s.input.Message(FitLine(def.name + "=" + search.text, " not found.", room));
+        break;
+      }
+      s.current_position = p;
+      ShowBuffer(s, p);
+      if (s.input.AskWithPause("'S' to Stop, or", "SSss", 1, true) == "S") break;
+    }
+  }
+}
 
 }  // namespace kx
