@@ -1,17 +1,42 @@
 #include "common/access_code.h"
 
+#include <algorithm>
+
+#include "common/chain_context.h"
 #include "common/screen.h"
 
 namespace kx {
 
+namespace {
+
+// Wipes a half-typed code when the entry is left by an exception.
+class WipeOnUnwind {
+ public:
+  explicit WipeOnUnwind(std::string& secret) : secret_(secret) {}
+  ~WipeOnUnwind() {
+    if (armed_) WipeString(secret_);
+  }
+  void Release() { armed_ = false; }
+
+ private:
+  std::string& secret_;
+  bool armed_ = true;
+};
+
+}  // namespace
+
 std::string EnterAccessCode(Console& console, std::string_view prompt, int dots) {
-  WriteAt(console, kScreenRows, 1, std::string(static_cast<size_t>(dots), '.'));
+  const int width = console.width();
+  WriteAt(console, kScreenRows, 1, std::string(static_cast<size_t>(std::clamp(dots, 0, width)), '.'));
   WriteAt(console, kScreenRows, 1, prompt);
+
   std::string code;
+  code.reserve(kMaxAccessCodeLength + 1);
+  WipeOnUnwind guard(code);
   for (;;) {
     int key = console.ReadKey();
     if (key == kKeyEnter) {
-      if (!code.empty()) return code;
+      if (!code.empty()) break;
       console.Beep();
       continue;
     }
@@ -25,8 +50,10 @@ std::string EnterAccessCode(Console& console, std::string_view prompt, int dots)
     }
     code.push_back(static_cast<char>(key));
     if (scan >= 0) code.push_back(static_cast<char>(scan));
-    console.Write(".");
+    if (console.cursor_row() == kScreenRows && console.cursor_col() <= width) console.Write(".");
   }
+  guard.Release();
+  return code;
 }
 
 }  // namespace kx

@@ -3,6 +3,10 @@
 // part of the code (Backspace too; an extended key adds both its codes).
 // Enter before any other key does not give an empty code: it beeps and the
 // entry goes on; keys past the 255th are refused with a beep.
+//
+// The dots never run past the end of the prompt line: on a narrow screen the
+// row of dots is cut to the line, and keys typed once the cursor has reached
+// the last column still count but write no dot, so the screen never scrolls.
 #ifndef KX_COMMON_ACCESS_CODE_H_
 #define KX_COMMON_ACCESS_CODE_H_
 
@@ -15,6 +19,9 @@ namespace kx {
 
 inline constexpr size_t kMaxAccessCodeLength = 255;
 
+// The code typed; its buffer is allocated once at full size, so no partial
+// copy of the code is left behind in freed memory while it grows. The caller
+// owns the secret and wipes it (WipeString) when done.
 std::string EnterAccessCode(Console& console, std::string_view prompt, int dots);
 
 }  // namespace kx

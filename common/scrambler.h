@@ -29,6 +29,11 @@ inline constexpr uint16_t kPositionMask = 0x5A3C;
 inline constexpr uint16_t kStepAddend = 11;
 inline constexpr uint16_t kStepMask = 0x7F;  // 2^7 - 1
 
+// The step must stay a low-bit mask of at most 7 bits: the wrap rule (less
+// 224 at 256) keeps a byte within 32..255 only while the step is below 224.
+static_assert(kStepAddend > 0 && kStepAddend < 32);
+static_assert(kStepMask <= 0x7F && (kStepMask & (kStepMask + 1)) == 0);
+
 struct ScrambleKey {
   bool active = false;  // false: texts are stored as they are
   uint8_t first = 0;    // code of the access code's first character

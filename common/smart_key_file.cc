@@ -6,11 +6,16 @@
 
 namespace kx {
 
+bool StorableInSmartKey(unsigned char c) {
+  return c != '"' && c != '\r' && c != '\n' && c != 0 && c != 26;
+}
+
 void ParseSmartKeys(std::string_view bytes, SmartKeys& keys) {
   TextItemReader reader(bytes);
   std::string item;
   for (std::string& key : keys) {
     if (!reader.Next(&item)) return;
+    if (item.size() > kMaxSmartKeyLength) item.resize(kMaxSmartKeyLength);
     key = item;
   }
 }
@@ -28,13 +33,11 @@ void ReadSmartKeys(const Drives& drives, std::string_view db, SmartKeys& keys) {
 std::string FormatSmartKeys(const SmartKeys& keys) {
   std::string out;
   for (const std::string& key : keys) {
-    std::string text;
-    // A quotation mark would end the quoted item early; it is never typed
-    // into a key, and a stray one from elsewhere is not written.
+    out.push_back('"');
     for (char c : key) {
-      if (c != '"' && c != '\r' && c != '\n') text.push_back(c);
+      if (StorableInSmartKey(static_cast<unsigned char>(c))) out.push_back(c);
     }
-    out += "\"" + text + "\"\r\n";
+    out += "\"\r\n";
   }
   return out;
 }
