@@ -1,0 +1,21 @@
+// A database written straight to its files, for tests that start from a
+// database already on a drive: the header, the records in index order and
+// both end markers, unscrambled.
+#ifndef KX_TESTING_SAMPLE_DATABASE_H_
+#define KX_TESTING_SAMPLE_DATABASE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/field_layout.h"
+#include "testing/headless_machine.h"
+
+namespace kx {
+
+void WriteSampleDatabase(const HeadlessMachine& m, std::string_view db, const std::vector<FieldDef>& fields,
+                         const std::vector<std::vector<std::string>>& records);
+
+}  // namespace kx
+
+#endif  // KX_TESTING_SAMPLE_DATABASE_H_
