@@ -231,6 +231,12 @@ void SortProgram::SortRecords(const std::vector<SortField>& fields) {
   std::vector<char> key(static_cast<size_t>(key_length));
   int n = -1;
   for (int r = 1; r <= kMaxRecords; ++r) {
+    // The end of the file ends the data too: a newly defined database has an
+    // empty data file, and a damaged one may have lost its end marker.
+    if (r > data_.mapped_records()) {
+      n = r - 1;
+      break;
+    }
     data_.Read(r, record.data());
     Unscramble(record.data(), record_size, static_cast<uint16_t>(r), key_);
     if (record[0] == '\\') {

@@ -136,6 +136,26 @@ TEST(KxSort, SortsOnOneFieldAndHandsBackToTheMainProgram) {
   EXPECT_FALSE(std::filesystem::exists(m.DrivePath('A') / "PEOPLE.INX.new~"));
 }
 
+TEST(KxSort, DataFileEndingWithoutEndMarker) {
+  // A newly defined database has an empty data file; a damaged one may have
+  // lost its end marker. The end of the file ends the data.
+  struct Case {
+    const char* what;
+    size_t records_kept;
+    std::vector<int> order;
+  } cases[] = {{"empty data file", 0, {}}, {"two records, no end marker", 2, {2, 1}}};
+  for (const Case& c : cases) {
+    HeadlessMachine m;
+    Db db = MakeDb(m, "A:PEOPLE", PeopleFields(), {{"zed", "X", "1"}, {"amy", "Y", "2"}});
+    m.WriteFile("A:PEOPLE.DTA", m.ReadFile("A:PEOPLE.DTA").substr(0, c.records_kept * 25));
+    db.records.resize(c.records_kept);
+    RunResult r = m.Run(RunKxSort, Field("NAME") + Finish('A', 'F'));
+    ASSERT_FALSE(r.keys_ran_out) << c.what << "\n" << m.console.Dump();
+    EXPECT_EQ(IndexOrder(m, db), c.order) << c.what;
+    EXPECT_EQ(m.context.record_count, static_cast<int16_t>(c.records_kept)) << c.what;
+  }
+}
+
 TEST(KxSort, PendingKeystrokesAnswerTheQuestions) {
   // Keys left by the previous program ("/" is Enter) answer the questions.
   HeadlessMachine m;
