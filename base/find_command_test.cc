@@ -87,14 +87,6 @@ TEST(Find, TheSearchScreens) {
 }
 
 TEST(Find, ShowsWhatItIsFindingWhileItWalks) {
-  class Watching : public HeadlessConsole {
-   public:
-    bool KeyWaiting() override {
-      if (row24.empty()) row24 = RowText(24), row25 = RowText(25);
-      return HeadlessConsole::KeyWaiting();
-    }
-    std::string row24, row25;
-  };
   struct Case {
     const char* look_for;
     const char* finding;
@@ -104,7 +96,7 @@ TEST(Find, ShowsWhatItIsFindingWhileItWalks) {
     SCOPED_TRACE(c.look_for);
     HeadlessMachine m;
     MakeClients(m, Names());
-    Watching console;
+    SearchWatchingConsole console;
     console.Type(std::string("a{ENTER}clients{ENTER}FIN{ENTER}NAME{ENTER}") + c.look_for + "{ENTER}");
     Platform platform{console, m.drives, m.printer, m.clock};
     ChainContext context;

@@ -142,18 +142,9 @@ TEST(RecordScreens, DisplayShowsTheRecordAndAsksForTheNext) {
 }
 
 TEST(RecordScreens, SearchingShowsWhatIsLocated) {
-  // The screen as it stands while the key search walks the index.
-  class Watching : public HeadlessConsole {
-   public:
-    bool KeyWaiting() override {
-      if (row24.empty()) row24 = RowText(24), row25 = RowText(25);
-      return HeadlessConsole::KeyWaiting();
-    }
-    std::string row24, row25;
-  };
   HeadlessMachine m;
   MakeClients(m, FiveClients());
-  Watching console;
+  SearchWatchingConsole console;
   console.Type("a{ENTER}clients{ENTER}DIS{ENTER}da{ENTER}");
   Platform platform{console, m.drives, m.printer, m.clock};
   ChainContext context;

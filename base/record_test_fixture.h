@@ -17,6 +17,17 @@
 
 namespace kx {
 
+// A console that keeps rows 24 and 25 as they stand when a search first
+// looks for a waiting key: the lines shown while the index is walked.
+class SearchWatchingConsole : public HeadlessConsole {
+ public:
+  bool KeyWaiting() override {
+    if (row24.empty()) row24 = RowText(24), row25 = RowText(25);
+    return HeadlessConsole::KeyWaiting();
+  }
+  std::string row24, row25;
+};
+
 struct Client {
   std::string name, city, zip;
   int data_record = 0;   // 0: the same as the index position
