@@ -11,11 +11,14 @@ namespace kx {
 namespace {
 
 // Asks whether the entered record is right; N leads through the modify
-// screen and asks again, Y or X (stop asking from now on) accepts it.
-void Confirm(BaseSession& s, int position) {
+// screen and asks again, Y or X (stop asking from now on) accepts it. A
+// record in which no field reads a key (every field filled automatically) is
+// always confirmed: otherwise, once asking has stopped, nothing would ever
+// read a key again and records would be added until the database is full.
+void Confirm(BaseSession& s, int position, bool any_key_read) {
   Console& con = s.console;
   for (;;) {
-    if (s.stop_asking) return;
+    if (s.stop_asking && any_key_read) return;
     // The note follows the last field's entry. After the modify screen the
     // cursor stands on the prompt line; the note then takes the instruction
     // row above it instead of scrolling the screen.
@@ -47,13 +50,16 @@ void AddCommand(BaseSession& s) {
       return;
     }
     WriteAt(con, 1, 1, "ADDING AT #" + InlineNumber(slot->position));
+    bool any_key_read = false;
     for (int i = 1; i <= s.field_count(); ++i) {
-      WriteAt(con, FormRow(i), LabelColumn(i), s.layout.fields[static_cast<size_t>(i - 1)].name);
+      const std::string& name = s.layout.fields[static_cast<size_t>(i - 1)].name;
+      WriteAt(con, FormRow(i), LabelColumn(i), name);
       con.Locate(FormRow(i), ValueColumn(i));
+      any_key_read = any_key_read || !AutomaticValue(name, DateTime{});
       std::string answer = EnterField(s, i);
       if (i == 1 && answer.empty()) return;
     }
-    Confirm(s, slot->position);
+    Confirm(s, slot->position, any_key_read);
     StoreRecord(s, slot->data_record, slot->position);
   }
 }

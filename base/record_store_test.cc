@@ -297,3 +297,26 @@ TEST(RecordStoreProtected, ScramblesRecordsByDataNumberAndEntriesByPosition) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(RecordStoreLimits, StopAskingStillAsksWhenNoFieldReadsAKey) {
+  // Every field fills itself: after X nothing else would read a key, and
+  // records would be added until the index is full.
+  HeadlessMachine m;
+  m.clock.Set(DateTime{1986, 3, 7, 9, 5, 0});
+  m.WriteFile("A:LOG.HDR", "DATE*\r\n 8\r\nTIME*\r\n 5\r\n");
+  m.WriteFile("A:LOG.INX", std::string(255, '\\'));
+  RunResult r = m.Run(RunKxBase, "a{ENTER}log{ENTER}ADD{ENTER}X{ENTER}");
+  EXPECT_TRUE(r.keys_ran_out);
+  EXPECT_EQ(m.console.RowText(25), "Is this OK? Y,N,or X(to stop asking)");
+  // One record stored; the second waits for its answer (the end marker goes
+  // after the slot chosen for it).
+  const std::string end = "\\" + std::string(13, ' ');
+  EXPECT_EQ(m.ReadFile("A:LOG.DTA"), "03-07-8609:05\r" + end + end);
+  EXPECT_EQ(m.ReadFile("A:LOG.INX").substr(0, 16), "03090001" + std::string(8, '\\'));
+}
+
+}  // namespace
+}  // namespace kx
