@@ -40,8 +40,8 @@ std::map<std::string, std::string> Snapshot(const HeadlessMachine& m) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(m.root())) {
     if (!entry.is_regular_file()) continue;
     std::string rel = std::filesystem::relative(entry.path(), m.root()).string();
-    std::string spec = rel.substr(0, 1) + ":" + rel.substr(2);
-    files[rel] = m.ReadFile(spec);
+    std::string file = rel.substr(0, 1) + ":" + rel.substr(2);
+    files[rel] = m.ReadFile(file);
   }
   return files;
 }

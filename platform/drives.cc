@@ -32,12 +32,12 @@ bool ValidFileName(std::string_view name) {
   return true;
 }
 
-std::filesystem::path Drives::Resolve(std::string_view spec) const {
-  if (spec.size() < 3 || spec[1] != ':') throw FileError(err::kBadFileName);
-  char drive = spec[0];
+std::filesystem::path Drives::Resolve(std::string_view file) const {
+  if (file.size() < 3 || file[1] != ':') throw FileError(err::kBadFileName);
+  char drive = file[0];
   if (drive >= 'a' && drive <= 'h') drive = static_cast<char>(drive - 'a' + 'A');
   if (drive < 'A' || drive > 'H') throw FileError(err::kBadFileName);
-  std::string_view name = spec.substr(2);
+  std::string_view name = file.substr(2);
   if (!ValidFileName(name)) throw FileError(err::kBadFileName);
   if (!DriveReady(drive)) throw FileError(err::kDiskNotReady);
   return root_ / std::string(1, drive) / std::string(name);
@@ -54,19 +54,19 @@ bool Drives::DriveReady(char drive) const {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(p.c_str(), R_OK | X_OK) == 0;
 }
 
-bool Drives::Exists(std::string_view spec) const {
+bool Drives::Exists(std::string_view file) const {
   struct stat st;
-  return ::stat(Resolve(spec).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(Resolve(file).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-uint64_t Drives::Size(std::string_view spec) const {
+uint64_t Drives::Size(std::string_view file) const {
   struct stat st;
-  if (::stat(Resolve(spec).c_str(), &st) != 0) return 0;
+  if (::stat(Resolve(file).c_str(), &st) != 0) return 0;
   return static_cast<uint64_t>(st.st_size);
 }
 
-void Drives::Remove(std::string_view spec) const {
-  if (::unlink(Resolve(spec).c_str()) != 0 && errno != ENOENT) ThrowErrno();
+void Drives::Remove(std::string_view file) const {
+  if (::unlink(Resolve(file).c_str()) != 0 && errno != ENOENT) ThrowErrno();
 }
 
 void Drives::Rename(std::string_view from, std::string_view to) const {
@@ -95,8 +95,8 @@ std::vector<std::string> Drives::List(char drive, std::string_view extension) co
   return names;
 }
 
-std::string Drives::ReadFile(std::string_view spec) const {
-  std::filesystem::path p = Resolve(spec);
+std::string Drives::ReadFile(std::string_view file) const {
+  std::filesystem::path p = Resolve(file);
   int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowErrno();
   std::string out;
@@ -116,8 +116,8 @@ std::string Drives::ReadFile(std::string_view spec) const {
   return out;
 }
 
-void Drives::WriteFileAtomic(std::string_view spec, std::string_view bytes) const {
-  std::filesystem::path p = Resolve(spec);
+void Drives::WriteFileAtomic(std::string_view file, std::string_view bytes) const {
+  std::filesystem::path p = Resolve(file);
   std::filesystem::path tmp = p;
   tmp += ".new~";
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -25,14 +25,14 @@ class Drives {
 
   // The path of "D:NAME.EXT"; throws FileError 64 for a bad name and 71 for
   // a drive that is not ready.
-  std::filesystem::path Resolve(std::string_view spec) const;
+  std::filesystem::path Resolve(std::string_view file) const;
   // A file of the data root itself (such as PRT.CTL), checked like a name.
   std::filesystem::path RootFile(std::string_view name) const;
 
   bool DriveReady(char drive) const;
-  bool Exists(std::string_view spec) const;
-  uint64_t Size(std::string_view spec) const;  // 0 for a missing file
-  void Remove(std::string_view spec) const;    // a missing file is no error
+  bool Exists(std::string_view file) const;
+  uint64_t Size(std::string_view file) const;  // 0 for a missing file
+  void Remove(std::string_view file) const;    // a missing file is no error
   void Rename(std::string_view from, std::string_view to) const;
 
   // Base names (upper case, no extension) of the files on the drive with the
@@ -40,10 +40,10 @@ class Drives {
   std::vector<std::string> List(char drive, std::string_view extension) const;
 
   // Whole-file reads and writes. ReadFile throws 53 for a missing file.
-  std::string ReadFile(std::string_view spec) const;
+  std::string ReadFile(std::string_view file) const;
   // Writes a new file beside the old one, flushes it to the device and moves
   // it over the old one, so a reader sees either the old or the new file.
-  void WriteFileAtomic(std::string_view spec, std::string_view bytes) const;
+  void WriteFileAtomic(std::string_view file, std::string_view bytes) const;
 
  private:
   std::filesystem::path root_;

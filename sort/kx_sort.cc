@@ -77,7 +77,7 @@ class SortProgram {
   bool escape_restarts_ = false;
   MappedFile data_;
   MappedFile work_;
-  std::string work_spec_;  // the work file of this run, once created
+  std::string work_file_;  // the work file of this run, once created
 };
 
 ProgramExit SortProgram::Run() {
@@ -198,17 +198,17 @@ void SortProgram::SortRun() {
 }
 
 void SortProgram::OpenWorkFile(char drive, int key_length) {
-  const std::string spec = std::string(1, drive) + kWorkFileName;
+  const std::string work_file = std::string(1, drive) + kWorkFileName;
   // One work file at a time: one made on another drive in an earlier pass
   // goes before the new one is made.
   work_.Close();
-  if (!work_spec_.empty() && work_spec_ != spec) {
-    std::string old = std::move(work_spec_);
-    work_spec_.clear();
+  if (!work_file_.empty() && work_file_ != work_file) {
+    std::string old = std::move(work_file_);
+    work_file_.clear();
     platform_.drives.Remove(old);
   }
-  std::filesystem::path path = platform_.drives.Resolve(spec);
-  work_spec_ = spec;
+  std::filesystem::path path = platform_.drives.Resolve(work_file);
+  work_file_ = work_file;
   work_.Open(path, static_cast<size_t>(key_length));
 }
 
@@ -282,13 +282,13 @@ void SortProgram::ReportFailure(const FileError& error) {
 void SortProgram::CleanUp() {
   data_.Close();
   work_.Close();
-  if (!work_spec_.empty()) {
+  if (!work_file_.empty()) {
     try {
-      platform_.drives.Remove(work_spec_);
+      platform_.drives.Remove(work_file_);
     } catch (const FileError&) {
       // A drive that went away takes its work file with it.
     }
-    work_spec_.clear();
+    work_file_.clear();
   }
 }
 

@@ -30,19 +30,19 @@ HeadlessMachine::~HeadlessMachine() {
   std::filesystem::remove_all(root_, ec);
 }
 
-std::string HeadlessMachine::ReadFile(std::string_view spec) const {
-  std::ifstream in(drives.Resolve(spec), std::ios::binary);
+std::string HeadlessMachine::ReadFile(std::string_view file) const {
+  std::ifstream in(drives.Resolve(file), std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-void HeadlessMachine::WriteFile(std::string_view spec, std::string_view bytes) const {
-  std::ofstream out(drives.Resolve(spec), std::ios::binary | std::ios::trunc);
+void HeadlessMachine::WriteFile(std::string_view file, std::string_view bytes) const {
+  std::ofstream out(drives.Resolve(file), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-bool HeadlessMachine::FileExists(std::string_view spec) const { return drives.Exists(spec); }
+bool HeadlessMachine::FileExists(std::string_view file) const { return drives.Exists(file); }
 
 RunResult HeadlessMachine::Run(const ProgramFunction& program, std::string_view script) {
   console.Type(script);

@@ -30,9 +30,9 @@ class HeadlessMachine {
   const std::filesystem::path& root() const { return root_; }
   std::filesystem::path DrivePath(char drive) const { return root_ / std::string(1, drive); }
   // Whole-file helpers on "A:NAME.EXT" style names.
-  std::string ReadFile(std::string_view spec) const;
-  void WriteFile(std::string_view spec, std::string_view bytes) const;
-  bool FileExists(std::string_view spec) const;
+  std::string ReadFile(std::string_view file) const;
+  void WriteFile(std::string_view file, std::string_view bytes) const;
+  bool FileExists(std::string_view file) const;
 
   HeadlessConsole console;
   Drives drives;
