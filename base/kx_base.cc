@@ -27,6 +27,19 @@ constexpr std::string_view kFieldNameChars = " &**09?\xFE";
 
 enum class Step { kStartUp, kDriveQuestion, kLoad, kMenu, kEnd };
 
+// Why a header that was found cannot be used. Only bad lengths can come from
+// a wrong access code: an empty header or one of too many fields is damaged
+// whatever the code.
+std::string HeaderFailure(const std::string& db, HeaderStatus status) {
+  switch (status) {
+    case HeaderStatus::kNoFields: return db + ".HDR is damaged: it defines no field.";
+    case HeaderStatus::kTooManyFields: return db + ".HDR is damaged: it defines more than 41 fields.";
+    default:
+      return IsProtectedName(db) ? "The access code does not open " + db + "."
+                                 : db + ".HDR is damaged: its field lengths are not 1 to 65.";
+  }
+}
+
 class KxBase {
  public:
   KxBase(Platform& platform, ChainContext& context) : s_(platform, context) {}
@@ -262,8 +275,7 @@ Step KxBase::Load() {
   }
   if (header.status != HeaderStatus::kOk) {
     EndClean();
-    ending_.error = IsProtectedName(db) ? "The access code does not open " + db + "."
-                                        : db + ".HDR is damaged: its field lengths are not 1 to 65.";
+    ending_.error = HeaderFailure(db, header.status);
     return Step::kEnd;
   }
   s_.layout = MakeLayout(header.fields);

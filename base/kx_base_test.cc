@@ -293,6 +293,31 @@ TEST(KxBaseLoading, DamagedHeaderEndsWithoutChangingFiles) {
   }
 }
 
+TEST(KxBaseLoading, DamagedHeaderSaysWhatIsWrongWithIt) {
+  std::string too_many;
+  for (int i = 0; i < 42; ++i) too_many += "F\r\n 1\r\n";
+  struct Case {
+    const char* db;
+    const char* keys;
+    std::string header;
+    const char* error;
+  } cases[] = {
+      {"A:DB", "a{ENTER}db{ENTER}", "NAME\r\n 66\r\n", "A:DB.HDR is damaged: its field lengths are not 1 to 65."},
+      {"A:DB", "a{ENTER}db{ENTER}", "", "A:DB.HDR is damaged: it defines no field."},
+      {"A:DB", "a{ENTER}db{ENTER}", too_many, "A:DB.HDR is damaged: it defines more than 41 fields."},
+      // No access code makes an empty header readable: it is not the code's fault.
+      {"A:DB!", "a{ENTER}db!{ENTER}xy{ENTER}", "", "A:DB!.HDR is damaged: it defines no field."},
+      {"A:DB!", "a{ENTER}db!{ENTER}xy{ENTER}", "NAME\r\n 20\r\n", "The access code does not open A:DB!."},
+  };
+  for (const Case& c : cases) {
+    HeadlessMachine m;
+    m.WriteFile(std::string(c.db) + ".HDR", c.header);
+    RunResult r = m.Run(RunKxBase, c.keys);
+    EXPECT_FALSE(r.keys_ran_out) << c.error;
+    EXPECT_EQ(r.exit.error, c.error);
+  }
+}
+
 TEST(KxBaseHandOver, NegativeRecordLengthLoadsAtOnce) {
   HeadlessMachine m;
   MakeDatabase(m, "A:DB", {{"NAME", 5}, {"AGE#", 3}}, "ABCD0001" + std::string(8, '\\'), "ABCDE12 \r");
