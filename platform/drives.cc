@@ -134,8 +134,12 @@ void Drives::WriteFileAtomic(std::string_view file, std::string_view bytes) cons
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    int e = errno;
+  // The descriptor is closed whether or not the flush worked.
+  const int sync_rc = ::fsync(fd);
+  const int sync_errno = errno;
+  const int close_rc = ::close(fd);
+  if (sync_rc != 0 || close_rc != 0) {
+    int e = sync_rc != 0 ? sync_errno : errno;
     ::unlink(tmp.c_str());
     throw FileError(FileErrorFromErrno(e));
   }
