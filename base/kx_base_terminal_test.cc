@@ -38,9 +38,10 @@ class TerminalSession {
   bool started() const { return started_; }
 
   std::string Screen() { return RunCommand("tmux -L " + socket_ + " capture-pane -p -t kx"); }
-  // Waits until the screen shows `text`; false after a few seconds.
+  // Waits until the screen shows `text`; false after half a minute (a
+  // sanitized build on a busy machine can take seconds to start).
   bool WaitFor(const std::string& text) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 600; ++i) {
       if (Screen().find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -102,6 +103,7 @@ TEST(KxBaseTerminal, DefineAndReopenADatabase) {
     term.Keys("Escape");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(term.WaitFor("Your Command:")) << term.Screen();
+    EXPECT_EQ(term.Screen().find("KX-ENDED"), std::string::npos) << term.Screen();
   }
   EXPECT_EQ(ReadAll(data / "A" / "CLIENTS.HDR"), "NAME\r\n 15\r\nCITY\r\n 10\r\nZIP\r\n 5\r\n");
   EXPECT_EQ(ReadAll(data / "A" / "CLIENTS.INX"), std::string(255, '\\'));
