@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "base/kx_base.h"
+#include "sort/kx_sort.h"
 #include "common/console_input.h"
 #include "common/screen.h"
 #include "testing/headless_machine.h"
@@ -128,6 +129,24 @@ TEST(KxBaseChain, SmartKeyCarriesItsRestAcrossTheHandOver) {
   EXPECT_EQ(m.console.RowText(1), "A:CLIENTS: 2 Records");
   EXPECT_EQ(m.console.RowText(25), "Your Command:");
   EXPECT_EQ(m.context.pending_keys, "");
+}
+
+TEST(KxBaseChain, SortAndBackShowsTheRecordsInTheNewOrder) {
+  // The road through the real sort program: SOR (F7) from the menu, a sort
+  // on CITY, back to the main program, which steps through the new order.
+  HeadlessMachine m;
+  WriteSampleDatabase(m, "A:CLIENTS", kClientFields,
+                      {{"SMITH", "BOSTON", "02134"}, {"JONES", "AUSTIN", "73301"}, {"ADAMS", "CHICAGO", "60601"}});
+  RunResult r = m.RunChain({{"KX-BASE", RunKxBase}, {"KX-SORT", RunKxSort}}, "KX-BASE",
+                           "A{ENTER}CLIENTS{ENTER}{F7}CITY{ENTER}A{ENTER}{ENTER}B{ENTER}F{ENTER}"
+                           "{F4}#1{ENTER}+{ENTER}+{ENTER}");
+  EXPECT_TRUE(r.keys_ran_out);
+  EXPECT_EQ(m.last_program, "KX-BASE");
+  EXPECT_EQ(m.ReadFile("A:CLIENTS.INX"),
+            "JOAU730002SMBO020001ADCH600003" + std::string(3, '\\') + std::string(7, ' '));
+  EXPECT_FALSE(m.FileExists("B:SORTWORK.$$$"));
+  EXPECT_EQ(m.console.RowText(1).substr(0, 11), "RECORD # 3 ") << m.console.Dump();
+  EXPECT_EQ(m.console.RowText(3).substr(0, 18), "NAME         ADAMS");
 }
 
 TEST(KxBaseChain, PrinterControlSetsWidthAndColours) {

@@ -124,5 +124,48 @@ TEST(KxBaseTerminal, DefineAndReopenADatabase) {
   std::filesystem::remove_all(data);
 }
 
+TEST(KxBaseTerminal, SortHandsOverToTheSortProgramAndBack) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  std::filesystem::path program = BinDir() / "kx-base";
+  ASSERT_TRUE(std::filesystem::exists(BinDir() / "kx-sort"));
+  std::filesystem::path data = std::filesystem::temp_directory_path() / ("kx-road-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data / "A");
+  auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(data / "A" / name, std::ios::binary) << bytes;
+  };
+  write("CLIENTS.HDR", "NAME\r\n 8\r\nCITY\r\n 8\r\n");
+  write("CLIENTS.DTA", "SMITH   BOSTON  \rJONES   AUSTIN  \rADAMS   CHICAGO \r\\" + std::string(16, ' '));
+  write("CLIENTS.INX", "SMBO0001JOAU0002ADCH0003" + std::string(8, '\\'));
+  {
+    TerminalSession term(data, program);
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.WaitFor("Which drive (A-H) for the Database:")) << term.Screen();
+    for (const char* answer : {"a", "clients"}) {
+      term.Type(answer);
+      term.Keys("Enter");
+    }
+    ASSERT_TRUE(term.WaitFor("A:CLIENTS: 3 Records")) << term.Screen();
+    term.Keys("F7");
+    ASSERT_TRUE(term.WaitFor("SORT FIELD # 1:")) << term.Screen();
+    for (const char* answer : {"CITY", "A", "", "A"}) {
+      term.Type(answer);
+      term.Keys("Enter");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(term.WaitFor("(F)KX-Base (L)KX-Print (Q)Quit. F,L,Q:")) << term.Screen();
+    term.Type("f");
+    term.Keys("Enter");
+    ASSERT_TRUE(term.WaitFor("A:CLIENTS: 3 Records")) << term.Screen();
+    term.Keys("F4");
+    term.Type("#1");
+    term.Keys("Enter");
+    EXPECT_TRUE(term.WaitFor("NAME         JONES")) << term.Screen();
+  }
+  EXPECT_EQ(ReadAll(data / "A" / "CLIENTS.INX"), "JOAU0002SMBO0001ADCH0003\\\\\\     ");
+  EXPECT_FALSE(std::filesystem::exists(data / "A" / "SORTWORK.$$$"));
+  std::filesystem::remove_all(data);
+}
+
 }  // namespace
 }  // namespace kx
