@@ -29,7 +29,7 @@ std::string RunCommand(const std::string& command) {
 class TerminalSession {
  public:
   TerminalSession(const std::filesystem::path& data, const std::filesystem::path& program)
-      : socket_("kx-test-" + std::to_string(::getpid())) {
+      : socket_("kx-test-" + std::to_string(::getpid()) + "-" + std::to_string(++sessions_)) {
     std::string cmd = "tmux -L " + socket_ + " new-session -d -s kx -x 80 -y 25 -c '" + data.string() + "' '" +
                       program.string() + "; echo KX-ENDED; sleep 30'";
     started_ = std::system(cmd.c_str()) == 0;
@@ -52,6 +52,9 @@ class TerminalSession {
   void Type(const std::string& text) { Keys("-l '" + text + "'"); }
 
  private:
+  // Each session has a server of its own: a server being shut down must not
+  // meet the next session's start.
+  static inline int sessions_ = 0;
   std::string socket_;
   bool started_ = false;
 };

@@ -33,7 +33,19 @@ RandomFile& RandomFile::operator=(RandomFile&& other) noexcept {
 
 void RandomFile::Open(const std::filesystem::path& path, size_t record_size) {
   Close();
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A new file's name must survive a power cut as well as the records
+    // written into it later: put the folder entry on the device now.
+    if (fd >= 0) {
+      int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+      }
+    }
+  }
   if (fd < 0) throw FileError(FileErrorFromErrno(errno));
   fd_ = fd;
   record_size_ = record_size;
