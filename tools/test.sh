@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
+# Installs missing Debian packages, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
 # runs the fuzz targets briefly, then runs every test. Run from anywhere.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/tools/packages.sh"
 build="$here/build-test"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_TESTS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
