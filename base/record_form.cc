@@ -29,14 +29,9 @@ void ShowFieldLengths(BaseSession& s) {
 
 int LookupField(BaseSession& s, std::string_view typed) {
   if (typed.empty()) return 0;
-  for (int i = 1; i <= s.field_count(); ++i) {
-    if (std::string_view(s.layout.fields[i - 1].name).substr(0, typed.size()) == typed &&
-        s.layout.fields[i - 1].name.size() >= typed.size()) {
-      WriteAt(s.console, FormRow(i), ValueColumn(i) - 1, std::string(1, static_cast<char>(kFieldMarker)));
-      return i;
-    }
-  }
-  return 0;
+  const int i = FindField(s.layout.fields, typed) + 1;
+  if (i > 0) WriteAt(s.console, FormRow(i), ValueColumn(i) - 1, std::string(1, static_cast<char>(kFieldMarker)));
+  return i;
 }
 
 }  // namespace kx

@@ -6,6 +6,15 @@ namespace kx {
 
 bool IsNumericField(std::string_view name) { return !name.empty() && name.back() == '#'; }
 
+int FindField(const std::vector<FieldDef>& fields, std::string_view name) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (std::string_view(fields[i].name).substr(0, name.size()) == name && name.size() <= fields[i].name.size()) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
 Layout MakeLayout(std::vector<FieldDef> fields) {
   Layout layout;
   layout.fields = std::move(fields);

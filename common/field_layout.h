@@ -33,6 +33,11 @@ struct FieldDef {
 // A field whose name ends with "#" holds a number.
 bool IsNumericField(std::string_view name);
 
+// The index of the first field, in field order, whose name begins with
+// exactly `name` (case counts), or -1. This is how the user picks a field by
+// typing the beginning of its name.
+int FindField(const std::vector<FieldDef>& fields, std::string_view name);
+
 struct Layout {
   std::vector<FieldDef> fields;
   std::vector<int> starts;  // 0-based offset of each field in a record

@@ -73,5 +73,17 @@ TEST(FieldLayout, EndOfIndex) {
   for (const Case& c : cases) EXPECT_EQ(IsIndexEnd(c.entry), c.end) << c.entry;
 }
 
+TEST(FindField, FirstFieldBeginningWithTheNameCaseCounting) {
+  std::vector<FieldDef> fields = {{"NAME", 10}, {"NAMES", 5}, {"city", 8}, {"AMOUNT#", 6}};
+  EXPECT_EQ(FindField(fields, "NAME"), 0);
+  EXPECT_EQ(FindField(fields, "NA"), 0);
+  EXPECT_EQ(FindField(fields, "NAMES"), 1);
+  EXPECT_EQ(FindField(fields, "NAMESX"), -1);
+  EXPECT_EQ(FindField(fields, "CITY"), -1);
+  EXPECT_EQ(FindField(fields, "ci"), 2);
+  EXPECT_EQ(FindField(fields, "AMOUNT#"), 3);
+  EXPECT_EQ(FindField(fields, ",NAME"), -1);
+}
+
 }  // namespace
 }  // namespace kx

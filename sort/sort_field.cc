@@ -33,15 +33,6 @@ SortFieldAnswer ParseSortFieldAnswer(std::string_view answer) {
   return result;
 }
 
-int FindField(const std::vector<FieldDef>& fields, std::string_view name) {
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (std::string_view(fields[i].name).substr(0, name.size()) == name && name.size() <= fields[i].name.size()) {
-      return static_cast<int>(i);
-    }
-  }
-  return -1;
-}
-
 SortField MakeSortField(const Layout& layout, int field_index, const SortFieldAnswer& answer, bool ascending) {
   const FieldDef& field = layout.fields[static_cast<size_t>(field_index)];
   SortField f;

@@ -30,10 +30,6 @@ struct SortFieldAnswer {
 // offset of 0 to 65 and a width of 1 to 65.
 SortFieldAnswer ParseSortFieldAnswer(std::string_view answer);
 
-// The index of the first field whose name begins with `name` (case counts),
-// or -1.
-int FindField(const std::vector<FieldDef>& fields, std::string_view name);
-
 // The sort field for the chosen field. A numeric field (name ending in "#")
 // gives a numeric part, also when only a substring of it is used: the
 // characters of the substring are read as the number.

@@ -41,18 +41,6 @@ TEST(ParseSortFieldAnswer, Forms) {
   }
 }
 
-TEST(FindField, FirstFieldBeginningWithTheNameCaseCounting) {
-  std::vector<FieldDef> fields = {{"NAME", 10}, {"NAMES", 5}, {"city", 8}, {"AMOUNT#", 6}};
-  EXPECT_EQ(FindField(fields, "NAME"), 0);
-  EXPECT_EQ(FindField(fields, "NA"), 0);
-  EXPECT_EQ(FindField(fields, "NAMES"), 1);
-  EXPECT_EQ(FindField(fields, "NAMESX"), -1);
-  EXPECT_EQ(FindField(fields, "CITY"), -1);
-  EXPECT_EQ(FindField(fields, "ci"), 2);
-  EXPECT_EQ(FindField(fields, "AMOUNT#"), 3);
-  EXPECT_EQ(FindField(fields, ",NAME"), -1);
-}
-
 TEST(MakeSortField, PositionsAndWidths) {
   Layout layout = MakeLayout({{"NAME", 10}, {"CITY", 8}, {"AMOUNT#", 6}});
   SortFieldAnswer whole;
