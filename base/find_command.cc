@@ -89,8 +89,7 @@ void FindCommand(BaseSession& s) {
       WriteAt(con, 25, 1, FitLine(finding + search.text, "", s.width() - 1));
       int p = NextMatch(s, search);
       if (p == 0) {
-        const int room = s.width() - 2 - static_cast<int>(s.input.style.pause_text.size());
-        s.input.Message(FitLine(def.name + "=" + search.text, " not found.", room));
+        NotFound(s, def.name + "=" + search.text);
         break;
       }
       s.current_position = p;

@@ -25,13 +25,12 @@ int NumberedPosition(std::string_view digits) {
   return static_cast<int>(value);
 }
 
-// The message that a selection found nothing, fitted to the prompt line.
+}  // namespace
+
 void NotFound(BaseSession& s, std::string_view what) {
   const int room = s.width() - 2 - static_cast<int>(s.input.style.pause_text.size());
   s.input.Message(FitLine(what, " not found.", room));
 }
-
-}  // namespace
 
 std::string FitLine(std::string_view text, std::string_view tail, int room) {
   int keep = std::max(0, room - static_cast<int>(tail.size()));

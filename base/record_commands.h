@@ -33,6 +33,10 @@ void ModifyScreen(BaseSession& s);
 // screen).
 std::string FitLine(std::string_view text, std::string_view tail, int room);
 
+// The message that a search found `what` nowhere ("SMYTHE not found."),
+// fitted to the prompt line with its pause text.
+void NotFound(BaseSession& s, std::string_view what);
+
 }  // namespace kx
 
 #endif  // KX_BASE_RECORD_COMMANDS_H_

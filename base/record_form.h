@@ -1,8 +1,6 @@
-// The record form: where field labels and values stand on the screen.
-// Field i (1-based) has its label at row (i mod 22) + 2, column
-// (i div 22) * 40 + 1, and its value 13 columns further right: fields 1 to
-// 21 on rows 3 to 23 of the left half, fields 22 to 41 on rows 2 to 21 of
-// the right half.
+// The record form: each field's label where the field lists of all the
+// programs put it (common/form_position.h), and its value 13 columns
+// further right.
 #ifndef KX_BASE_RECORD_FORM_H_
 #define KX_BASE_RECORD_FORM_H_
 
@@ -11,14 +9,11 @@
 #include <vector>
 
 #include "base/base_session.h"
+#include "common/form_position.h"
 
 namespace kx {
 
-inline int FormRow(int field) { return field % 22 + 2; }
-inline int LabelColumn(int field) { return field / 22 * 40 + 1; }
 inline int ValueColumn(int field) { return LabelColumn(field) + 13; }
-
-inline constexpr unsigned char kFieldMarker = 17;
 
 void ShowLabels(BaseSession& s);
 // Labels and the given values.

@@ -8,6 +8,7 @@
 #include "common/console_input.h"
 #include "common/database_name.h"
 #include "common/field_layout.h"
+#include "common/form_position.h"
 #include "common/header_file.h"
 #include "common/numeric_value.h"
 #include "common/scrambler.h"
@@ -144,7 +145,7 @@ SortProgram::Start SortProgram::StartUp() {
 void SortProgram::ListFields() {
   ClearScreen(console_);
   for (int i = 1; i <= layout_.field_count(); ++i) {
-    WriteAt(console_, (i % 22) + 2, (i / 22) * 40 + 1, layout_.fields[static_cast<size_t>(i - 1)].name);
+    WriteAt(console_, FormRow(i), LabelColumn(i), layout_.fields[static_cast<size_t>(i - 1)].name);
   }
 }
 
@@ -171,7 +172,8 @@ std::vector<SortField> SortProgram::AskSortFields() {
     char order = input_.Ask(InputRequest{"Ascending or Descending(A or D):", "AAaaDDdd", 101, true})[0];
     fields.push_back(MakeSortField(layout_, field, parsed, order == 'A'));
     const int f = field + 1;
-    WriteAt(console_, (f % 22) + 2, (f / 22) * 40 + 19, "\x11" + NumberText(n) + " " + std::string(1, order));
+    WriteAt(console_, FormRow(f), LabelColumn(f) + 18,
+            std::string(1, static_cast<char>(kFieldMarker)) + NumberText(n) + " " + std::string(1, order));
     ++n;
   }
   return fields;
