@@ -1,6 +1,6 @@
 #include "common/field_layout.h"
 
-#include <cstdio>
+#include <algorithm>
 
 namespace kx {
 
@@ -65,16 +65,20 @@ std::string DataEndMarker(const Layout& layout) {
 
 std::string BuildIndexEntry(const Layout& layout, const std::vector<std::string>& values,
                             int data_record_number) {
-  std::string entry;
-  entry.reserve(static_cast<size_t>(layout.entry_size));
-  for (size_t i = 0; i < layout.fields.size(); ++i) {
-    std::string_view v = i < values.size() ? std::string_view(values[i]) : "";
-    entry += FitToLength(v.substr(0, std::min<size_t>(2, static_cast<size_t>(layout.fields[i].length))), 2);
-  }
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%04d", data_record_number % 10000);
-  entry += digits;
+  std::string entry(static_cast<size_t>(layout.entry_size), ' ');
+  WriteIndexEntry(layout, JoinRecord(layout, values).data(), data_record_number, entry.data());
   return entry;
+}
+
+void WriteIndexEntry(const Layout& layout, const char* record, int data_record_number, char* out) {
+  char* p = out;
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    const char* field = record + layout.starts[i];
+    *p++ = field[0];
+    *p++ = layout.fields[i].length >= 2 ? field[1] : ' ';
+  }
+  const int number = data_record_number % 10000;
+  for (int div = 1000; div >= 1; div /= 10) *p++ = static_cast<char>('0' + (number / div) % 10);
 }
 
 std::string IndexEndMarker(const Layout& layout) {

@@ -62,6 +62,9 @@ std::string DataEndMarker(const Layout& layout);
 
 std::string BuildIndexEntry(const Layout& layout, const std::vector<std::string>& values,
                             int data_record_number);
+// The same entry written from a record's bytes (at least L of them) into
+// `out` (E bytes), without allocating: for programs that build a whole index.
+void WriteIndexEntry(const Layout& layout, const char* record, int data_record_number, char* out);
 std::string IndexEndMarker(const Layout& layout);
 // The data record number in an entry's last four characters (0 when they
 // hold no number).

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+
 namespace kx {
 namespace {
 
@@ -38,6 +41,39 @@ TEST(FieldLayout, ValuesAreFittedToTheirFields) {
   // Too long, too short and missing values all end up exactly field-sized.
   EXPECT_EQ(JoinRecord(layout, {"ABCDEF"}), "ABC  \r");
   EXPECT_EQ(JoinRecord(layout, {"", "Z"}), "   Z \r");
+}
+
+TEST(FieldLayout, EntryFromRecordBytesForManyShapes) {
+  std::mt19937 rng(3);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<FieldDef> fields;
+    const int count = 1 + static_cast<int>(rng() % 41);
+    for (int i = 0; i < count; ++i) fields.push_back({"F" + std::to_string(i), 1 + static_cast<int>(rng() % 4)});
+    Layout layout = MakeLayout(fields);
+    std::vector<std::string> values;
+    // The entry as the file format describes it: two characters per field
+    // (a one-character field adds a blank), then four digits.
+    std::string expected;
+    for (const FieldDef& f : fields) {
+      std::string v;
+      for (int i = 0; i < f.length; ++i) v.push_back(static_cast<char>(32 + rng() % 200));
+      values.push_back(v);
+      expected += v.substr(0, 2) + (f.length == 1 ? " " : "");
+    }
+    const int number = 1 + static_cast<int>(rng() % 9999);
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04d", number);
+    expected += digits;
+    std::string record = JoinRecord(layout, values);
+    std::string entry(static_cast<size_t>(layout.entry_size), '?');
+    WriteIndexEntry(layout, record.data(), number, entry.data());
+    ASSERT_EQ(entry, expected);
+    ASSERT_EQ(BuildIndexEntry(layout, values, number), expected);
+  }
+  Layout one = MakeLayout({{"X", 1}});
+  std::string entry(6, '?');
+  WriteIndexEntry(one, "Q\r", 12, entry.data());
+  EXPECT_EQ(entry, "Q 0012");
 }
 
 TEST(FieldLayout, MarkersAndDeletedRecords) {

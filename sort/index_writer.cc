@@ -6,17 +6,6 @@
 
 namespace kx {
 
-void IndexEntryOf(const Layout& layout, const char* record, int record_number, char* out) {
-  char* p = out;
-  for (size_t i = 0; i < layout.fields.size(); ++i) {
-    const char* field = record + layout.starts[i];
-    *p++ = field[0];
-    *p++ = layout.fields[i].length >= 2 ? field[1] : ' ';
-  }
-  int number = record_number % 10000;
-  for (int div = 1000; div >= 1; div /= 10) *p++ = static_cast<char>('0' + (number / div) % 10);
-}
-
 std::string BuildSortedIndex(const KeyStore& store, int n, const MappedFile& data, const Layout& layout,
                              const ScrambleKey& key, const std::function<void(int slot)>& on_batch) {
   const size_t entry_size = static_cast<size_t>(layout.entry_size);
@@ -42,7 +31,7 @@ std::string BuildSortedIndex(const KeyStore& store, int n, const MappedFile& dat
     if (r < 1 || r > n) continue;
     data.Read(r, record.data());
     Unscramble(record.data(), record.size(), static_cast<uint16_t>(r), key);
-    IndexEntryOf(layout, record.data(), r, entry.data());
+    WriteIndexEntry(layout, record.data(), r, entry.data());
     ++written;
     Scramble(entry, static_cast<uint16_t>(written), key);
     index += entry;

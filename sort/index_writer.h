@@ -29,9 +29,6 @@ namespace kx {
 // once per batch.
 inline constexpr int kIndexBatch = 20;
 
-// The entry (layout.entry_size bytes) of a record's L characters.
-void IndexEntryOf(const Layout& layout, const char* record, int record_number, char* out);
-
 // The bytes of the whole new index file. Each record is read again from
 // `data` by its number. `on_batch` is told the slot being visited each time a
 // batch is complete, and N + 2 for a last, shorter batch.

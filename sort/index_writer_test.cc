@@ -13,31 +13,6 @@
 namespace kx {
 namespace {
 
-TEST(IndexEntryOf, AgreesWithTheEntriesOfTheDatabaseFiles) {
-  std::mt19937 rng(3);
-  for (int round = 0; round < 200; ++round) {
-    std::vector<FieldDef> fields;
-    const int count = 1 + static_cast<int>(rng() % 41);
-    for (int i = 0; i < count; ++i) fields.push_back({"F" + std::to_string(i), 1 + static_cast<int>(rng() % 4)});
-    Layout layout = MakeLayout(fields);
-    std::vector<std::string> values;
-    for (const FieldDef& f : fields) {
-      std::string v;
-      for (int i = 0; i < f.length; ++i) v.push_back(static_cast<char>(32 + rng() % 200));
-      values.push_back(v);
-    }
-    std::string record = JoinRecord(layout, values);
-    const int number = 1 + static_cast<int>(rng() % 9999);
-    std::string entry(static_cast<size_t>(layout.entry_size), '?');
-    IndexEntryOf(layout, record.data(), number, entry.data());
-    ASSERT_EQ(entry, BuildIndexEntry(layout, values, number));
-  }
-  Layout one = MakeLayout({{"X", 1}});
-  std::string entry(6, '?');
-  IndexEntryOf(one, "Q\r", 12, entry.data());
-  EXPECT_EQ(entry, "Q 0012");
-}
-
 class BuildSortedIndexTest : public ::testing::Test {
  protected:
   // A database of one one-character field holding `values`, its data file
