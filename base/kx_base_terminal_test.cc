@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "testing/child_process.h"
+
 namespace kx {
 namespace {
 
@@ -58,11 +60,6 @@ class TerminalSession {
   std::string socket_;
   bool started_ = false;
 };
-
-std::filesystem::path BinDir() {
-  if (const char* dir = std::getenv("KX_BIN_DIR")) return dir;
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-}
 
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
