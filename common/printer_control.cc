@@ -1,13 +1,9 @@
 #include "common/printer_control.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "common/numeric_value.h"
 #include "common/screen.h"
 #include "common/text_items.h"
+#include "platform/file_error.h"
 
 namespace kx {
 
@@ -55,23 +51,14 @@ PrinterControl ParsePrinterControl(std::string_view bytes, bool bytes_checked) {
 }
 
 PrinterControl ReadPrinterControl(const Drives& drives, bool bytes_checked) {
-  std::filesystem::path path = drives.RootFile("PRT.CTL");
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return PrinterControl{};
+  // The file is small; past a megabyte it is no printer control file.
   std::string bytes;
-  char buf[4096];
-  ssize_t n;
-  // The file is small; more than a megabyte is not a printer control file.
-  while ((n = ::read(fd, buf, sizeof buf)) != 0 && bytes.size() < (1u << 20)) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      // Not a readable file (a folder of that name, say): the defaults.
-      ::close(fd);
-      return PrinterControl{};
-    }
-    bytes.append(buf, static_cast<size_t>(n));
+  try {
+    bytes = drives.ReadRootFile("PRT.CTL", 1u << 20);
+  } catch (const FileError&) {
+    // Missing, or not a readable file (a folder of that name, say).
+    return PrinterControl{};
   }
-  ::close(fd);
   return ParsePrinterControl(bytes, bytes_checked);
 }
 

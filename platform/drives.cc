@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <system_error>
 
@@ -95,14 +96,15 @@ std::vector<std::string> Drives::List(char drive, std::string_view extension) co
   return names;
 }
 
-std::string Drives::ReadFile(std::string_view file) const {
-  std::filesystem::path p = Resolve(file);
+namespace {
+
+std::string ReadWholeFile(const std::filesystem::path& p, size_t limit) {
   int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowErrno();
   std::string out;
   char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+  while (out.size() < limit) {
+    ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - out.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       int e = errno;
@@ -114,6 +116,14 @@ std::string Drives::ReadFile(std::string_view file) const {
   }
   ::close(fd);
   return out;
+}
+
+}  // namespace
+
+std::string Drives::ReadFile(std::string_view file) const { return ReadWholeFile(Resolve(file), SIZE_MAX); }
+
+std::string Drives::ReadRootFile(std::string_view name, size_t limit) const {
+  return ReadWholeFile(RootFile(name), limit);
 }
 
 void Drives::WriteFileAtomic(std::string_view file, std::string_view bytes) const {

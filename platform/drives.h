@@ -41,6 +41,8 @@ class Drives {
 
   // Whole-file reads and writes. ReadFile throws 53 for a missing file.
   std::string ReadFile(std::string_view file) const;
+  // A file of the data root itself, read up to `limit` bytes.
+  std::string ReadRootFile(std::string_view name, size_t limit) const;
   // Writes a new file beside the old one, flushes it to the device and moves
   // it over the old one, so a reader sees either the old or the new file.
   void WriteFileAtomic(std::string_view file, std::string_view bytes) const;
