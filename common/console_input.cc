@@ -127,7 +127,6 @@ std::string ConsoleInput::Ask(const InputRequest& request) {
   std::string answer = InPlace(request);
   if (request.upper) answer = UpperCase(answer);
   ClearPromptLine();
-  if (after_prompt) after_prompt();
   return answer;
 }
 

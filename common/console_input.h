@@ -32,7 +32,6 @@ struct InputRequest {
 };
 
 inline constexpr std::string_view kAnyCharacter = "\x20\xFE";     // codes 32..254
-inline constexpr std::string_view kAnyCharacter255 = "\x20\xFF";  // codes 32..255
 
 // How a program's questions look; the defaults are those of the main and
 // report programs.
@@ -56,8 +55,6 @@ class ConsoleInput {
   std::function<void()> code255_action;
   // Run by every prompt-line question after clearing the prompt line.
   std::function<void()> before_prompt;
-  // Run by every prompt-line question after it is answered.
-  std::function<void()> after_prompt;
 
   Console& console() { return console_; }
   std::string& pending() { return pending_; }

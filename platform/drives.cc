@@ -60,21 +60,8 @@ bool Drives::Exists(std::string_view file) const {
   return ::stat(Resolve(file).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-uint64_t Drives::Size(std::string_view file) const {
-  struct stat st;
-  if (::stat(Resolve(file).c_str(), &st) != 0) return 0;
-  return static_cast<uint64_t>(st.st_size);
-}
-
 void Drives::Remove(std::string_view file) const {
   if (::unlink(Resolve(file).c_str()) != 0 && errno != ENOENT) ThrowErrno();
-}
-
-void Drives::Rename(std::string_view from, std::string_view to) const {
-  std::filesystem::path a = Resolve(from), b = Resolve(to);
-  struct stat st;
-  if (::stat(b.c_str(), &st) == 0) throw FileError(err::kFileExists);
-  if (::rename(a.c_str(), b.c_str()) != 0) ThrowErrno();
 }
 
 std::vector<std::string> Drives::List(char drive, std::string_view extension) const {

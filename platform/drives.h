@@ -31,9 +31,7 @@ class Drives {
 
   bool DriveReady(char drive) const;
   bool Exists(std::string_view file) const;
-  uint64_t Size(std::string_view file) const;  // 0 for a missing file
   void Remove(std::string_view file) const;    // a missing file is no error
-  void Rename(std::string_view from, std::string_view to) const;
 
   // Base names (upper case, no extension) of the files on the drive with the
   // given extension, in name order. Throws FileError 71 when not ready.

@@ -131,9 +131,4 @@ void RandomFile::Close() {
   if (close_rc != 0) throw FileError(FileErrorFromErrno(errno));
 }
 
-void RandomFile::Truncate(uint64_t bytes) {
-  if (fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(bytes)) != 0) throw FileError(FileErrorFromErrno(errno));
-  dirty_ = true;
-}
-
 }  // namespace kx

@@ -37,7 +37,6 @@ class RandomFile {
   void Sync();
   // Syncs and closes; closing a closed file does nothing.
   void Close();
-  void Truncate(uint64_t bytes);
 
  private:
   int fd_ = -1;
