@@ -39,7 +39,7 @@ void BaseSession::CloseFiles() {
 
 void BaseSession::SyncContext() {
   ctx.field_count = static_cast<int16_t>(layout.field_count());
-  ctx.record_length = static_cast<int16_t>(ctx.record_length < 0 ? -layout.record_length : layout.record_length);
+  ctx.record_length = static_cast<int16_t>(layout.record_length);
   ctx.entry_size = static_cast<int16_t>(layout.entry_size);
   ctx.record_count = static_cast<int16_t>(record_count);
   ctx.screen_width = static_cast<int16_t>(width());
