@@ -1,0 +1,69 @@
+// The line output of a report run: every piece of text of the run goes
+// through it to the output device, and every line ends with a carriage
+// return and a line feed.
+//
+// A device that refuses a write (printer off or out of paper, disk full)
+// gets "Make output device ready, then" on row 24 and "press [Enter]" on the
+// prompt line; once the user has pressed Enter the same bytes are written
+// again, as often as needed, so each line reaches the device exactly once.
+//
+// Scrambled output (a list file whose name ends with "!"): each line is
+// scrambled whole, without its line end, at the current scrambling line
+// number. That number starts at 0 and is increased by EndLine before its
+// line is written; a line ended by BreakLine keeps the current number.
+#ifndef KX_PRINT_LINE_OUTPUT_H_
+#define KX_PRINT_LINE_OUTPUT_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/scrambler.h"
+#include "platform/console.h"
+#include "print/output_device.h"
+
+namespace kx {
+
+// Opens a device, asking the user to turn the printer on until it opens.
+void OpenDevice(OutputDevice& device, Console& console);
+
+class LineOutput {
+ public:
+  // `batch_bytes`: ended lines are collected up to this many bytes before
+  // they are written (0: every line as soon as it ends; the screen and the
+  // printer show each line at once, a disk file is written in batches).
+  LineOutput(OutputDevice& device, Console& console, size_t batch_bytes = 0);
+
+  void ScrambleWith(const ScrambleKey& key) { key_ = key; }
+  int scramble_line() const { return scramble_line_; }
+
+  void Write(std::string_view piece);
+  // The run's "end the line" step.
+  void EndLine();
+  // A line end written by any other step (line breaks, headings, totals).
+  void BreakLine();
+  // Writes what has been collected (ended lines and the open line's pieces).
+  void Flush();
+  // Flushes and closes the device.
+  void Close();
+
+  // Characters on the current line so far; a backspace takes one back.
+  int column() const { return column_; }
+
+ private:
+  void FinishLine();
+  void Put(std::string_view bytes);
+
+  OutputDevice& device_;
+  Console& console_;
+  size_t batch_bytes_;
+  ScrambleKey key_;
+  int scramble_line_ = 0;
+  int column_ = 0;
+  std::string line_;     // the open line
+  std::string pending_;  // ended lines not yet written
+};
+
+}  // namespace kx
+
+#endif  // KX_PRINT_LINE_OUTPUT_H_
