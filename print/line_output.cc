@@ -45,14 +45,7 @@ void OpenDevice(OutputDevice& device, Console& console) {
 LineOutput::LineOutput(OutputDevice& device, Console& console, size_t batch_bytes)
     : device_(device), console_(console), batch_bytes_(batch_bytes) {}
 
-void LineOutput::Write(std::string_view piece) {
-  for (char c : piece) {
-    if (c == '\b') {
-      if (column_ > 0) --column_;
-    } else {
-      ++column_;
-    }
-  }
+void LineOutput::PutPiece(std::string_view piece) {
   line_.append(piece);
   if (!key_.active && batch_bytes_ == 0) {
     Put(line_);
@@ -60,19 +53,17 @@ void LineOutput::Write(std::string_view piece) {
   }
 }
 
-void LineOutput::EndLine() {
+void LineOutput::EndRecordLine() {
   if (key_.active) ++scramble_line_;
-  FinishLine();
+  EndLine();
 }
 
-void LineOutput::BreakLine() { FinishLine(); }
-
-void LineOutput::FinishLine() {
+void LineOutput::PutLineEnd() {
   if (key_.active) Scramble(line_, static_cast<uint16_t>(scramble_line_), key_);
   pending_ += line_;
   pending_ += "\r\n";
   line_.clear();
-  column_ = 0;
+  ++lines_ended_;
   if (pending_.size() >= batch_bytes_) Flush();
 }
 

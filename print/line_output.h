@@ -9,8 +9,8 @@
 //
 // Scrambled output (a list file whose name ends with "!"): each line is
 // scrambled whole, without its line end, at the current scrambling line
-// number. That number starts at 0 and is increased by EndLine before its
-// line is written; a line ended by BreakLine keeps the current number.
+// number. That number starts at 0 and is increased by EndRecordLine before
+// its line is written; a line ended by EndLine keeps the current number.
 #ifndef KX_PRINT_LINE_OUTPUT_H_
 #define KX_PRINT_LINE_OUTPUT_H_
 
@@ -21,37 +21,40 @@
 #include "common/scrambler.h"
 #include "platform/console.h"
 #include "print/output_device.h"
+#include "print/report_layout.h"
 
 namespace kx {
 
 // Opens a device, asking the user to turn the printer on until it opens.
 void OpenDevice(OutputDevice& device, Console& console);
 
-class LineOutput {
+class LineOutput : public LineSink {
  public:
   // `batch_bytes`: ended lines are collected up to this many bytes before
-  // they are written (0: every line as soon as it ends; the screen and the
-  // printer show each line at once, a disk file is written in batches).
+  // they are written (0: every piece at once, as the screen shows it; 1:
+  // every line as it ends; a disk file is written in larger batches).
   LineOutput(OutputDevice& device, Console& console, size_t batch_bytes = 0);
 
   void ScrambleWith(const ScrambleKey& key) { key_ = key; }
   int scramble_line() const { return scramble_line_; }
 
-  void Write(std::string_view piece);
-  // The run's "end the line" step.
-  void EndLine();
-  // A line end written by any other step (line breaks, headings, totals).
-  void BreakLine();
-  // Writes what has been collected (ended lines and the open line's pieces).
+  // The run's "end the line" step, which closes a record's detail block.
+  // Every other line end is LineSink::EndLine.
+  void EndRecordLine();
+  // Line ends so far, however they were written.
+  long lines_ended() const { return lines_ended_; }
+
+  // Writes what has been collected (ended lines and, unscrambled, the
+  // pieces of the open line).
   void Flush();
   // Flushes and closes the device.
   void Close();
 
-  // Characters on the current line so far; a backspace takes one back.
-  int column() const { return column_; }
+ protected:
+  void PutPiece(std::string_view piece) override;
+  void PutLineEnd() override;
 
  private:
-  void FinishLine();
   void Put(std::string_view bytes);
 
   OutputDevice& device_;
@@ -59,7 +62,7 @@ class LineOutput {
   size_t batch_bytes_;
   ScrambleKey key_;
   int scramble_line_ = 0;
-  int column_ = 0;
+  long lines_ended_ = 0;
   std::string line_;     // the open line
   std::string pending_;  // ended lines not yet written
 };

@@ -96,17 +96,19 @@ TEST(LineOutput, PrinterThatIsOffAtOpening) {
   EXPECT_EQ(printer.output, "");
 }
 
-TEST(LineOutput, ColumnCountsTheOpenLine) {
+TEST(LineOutput, LineLengthAndLinesEnded) {
   HeadlessConsole console;
   FlakyPrinter printer;
   PrinterDevice device(printer);
   LineOutput out(device, console);
   out.Write("ABC");
-  EXPECT_EQ(out.column(), 3);
+  EXPECT_EQ(out.line_length(), 3);
   out.Write("\b");
-  EXPECT_EQ(out.column(), 2);
-  out.BreakLine();
-  EXPECT_EQ(out.column(), 0);
+  EXPECT_EQ(out.line_length(), 2);
+  out.EndLine();
+  EXPECT_EQ(out.line_length(), 0);
+  out.EndRecordLine();
+  EXPECT_EQ(out.lines_ended(), 2);
 }
 
 class DiskFileTest : public ::testing::Test {
@@ -210,14 +212,14 @@ TEST_F(DiskFileTest, ScrambledLinesTakeTheirLineNumbers) {
     LineOutput out(device, console, 4096);
     out.ScrambleWith(key);
     out.Write("TITLE");
-    out.BreakLine();  // a heading line: the number stays 0
+    out.EndLine();  // a heading line: the number stays 0
     out.Write("SMITH ");
     out.Write("BOSTON");
-    out.EndLine();  // a record: number 1
+    out.EndRecordLine();  // a record: number 1
     out.Write("JONES");
-    out.EndLine();  // number 2
+    out.EndRecordLine();  // number 2
     out.Write("Printed");
-    out.BreakLine();  // stays 2
+    out.EndLine();  // stays 2
     EXPECT_EQ(out.scramble_line(), 2);
     out.Close();
   }

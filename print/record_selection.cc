@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/form_position.h"
 #include "common/numeric_value.h"
+#include "print/format_definition.h"
 #include "common/screen.h"
 
 namespace kx {
 
 namespace {
-
-constexpr char kFieldMark = 17;
 
 // A number as single precision holds it; values beyond its range become
 // infinities of their sign, so that they still compare in order.
@@ -89,25 +89,10 @@ bool IsSelected(const Selection& selection, const std::vector<FieldDef>& fields,
   return result;
 }
 
-void ShowFieldNames(Console& console, const std::vector<FieldDef>& fields) {
-  for (size_t i = 1; i <= fields.size(); ++i) {
-    const int row = static_cast<int>(i % 22) + 2;
-    const int col = static_cast<int>(i / 22) * 40 + 1;
-    if (col > console.width()) continue;
-    WriteAt(console, row, col, fields[i - 1].name);
-  }
-}
-
-void MarkFieldName(Console& console, int field, std::string_view mark) {
-  const int i = field + 1;
-  const int row = i % 22 + 2;
-  const int col = (i / 22) * 40 + 1 + 13;
-  if (col > console.width()) return;
-  WriteAt(console, row, col, mark);
-}
-
-Selection AskSelection(ConsoleInput& input, const std::vector<FieldDef>& fields) {
-  Console& console = input.console();
+Selection AskSelection(PrintSession& s) {
+  ConsoleInput& input = s.input;
+  Console& console = s.console;
+  const std::vector<FieldDef>& fields = s.fields();
   Selection selection;
   const std::string all = input.Ask(InputRequest{"List All records or Selected (A or S):", "AAaaSSss", 101, true});
   ClearScreen(console);
@@ -115,8 +100,7 @@ Selection AskSelection(ConsoleInput& input, const std::vector<FieldDef>& fields)
 
   selection.all = false;
   for (int k = 1; k <= kMaxCriteria; ++k) {
-    ClearScreen(console);
-    ShowFieldNames(console, fields);
+    ShowFieldNames(s);
     console.NewLine();
 
     SelectionCriterion criterion;
@@ -126,7 +110,8 @@ Selection AskSelection(ConsoleInput& input, const std::vector<FieldDef>& fields)
       criterion.field = FindField(fields, name);
       if (criterion.field >= 0) break;
     }
-    MarkFieldName(console, criterion.field, std::string(1, kFieldMark));
+    WriteAt(console, FormRow(criterion.field + 1), LabelColumn(criterion.field + 1) + 13,
+            std::string(1, static_cast<char>(kFieldMarker)));
 
     for (;;) {
       const std::string how = input.Ask(InputRequest{"Compare how?   >,<,=,<> ", "<>", 102, false});

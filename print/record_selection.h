@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/console_input.h"
 #include "common/field_layout.h"
+#include "print/print_session.h"
 
 namespace kx {
 
@@ -45,13 +45,7 @@ bool IsSelected(const Selection& selection, const std::vector<FieldDef>& fields,
                 const std::vector<std::string>& values);
 
 // The selection dialogue. Escape at any question throws EscapePressed.
-Selection AskSelection(ConsoleInput& input, const std::vector<FieldDef>& fields);
-
-// The field names as the field lists of the report program show them: field
-// i (from 1) at row (i mod 22) + 2, column (i div 22) * 40 + 1.
-void ShowFieldNames(Console& console, const std::vector<FieldDef>& fields);
-// The mark written to the right of a chosen field's name in that list.
-void MarkFieldName(Console& console, int field, std::string_view mark);
+Selection AskSelection(PrintSession& s);
 
 }  // namespace kx
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless_console.h"
+#include "testing/headless_machine.h"
 
 namespace kx {
 namespace {
@@ -113,17 +113,16 @@ TEST(RecordSelection, CriteriaApplyLeftToRight) {
 }
 
 struct DialogueFixture {
-  HeadlessConsole console;
-  std::string pending;
-  std::array<std::string, 10> smart_keys;
-  ConsoleInput input{console, pending, smart_keys};
-  std::vector<FieldDef> fields = {{"NAME", 15}, {"CITY", 6}, {"AMOUNT#", 8}};
+  DialogueFixture() { s.layout = MakeLayout({{"NAME", 15}, {"CITY", 6}, {"AMOUNT#", 8}}); }
+  HeadlessMachine m;
+  HeadlessConsole& console = m.console;
+  PrintSession s{m.platform, m.context};
 };
 
 TEST(RecordSelection, DialogueAllRecords) {
   DialogueFixture f;
   f.console.Type("a{ENTER}");
-  const Selection s = AskSelection(f.input, f.fields);
+  const Selection s = AskSelection(f.s);
   EXPECT_TRUE(s.all);
   EXPECT_TRUE(s.criteria.empty());
 }
@@ -136,7 +135,7 @@ TEST(RecordSelection, DialogueCollectsCriteria) {
       "s{ENTER}"
       "Q{ENTER}NA{ENTER}<<{ENTER}={ENTER}>SON{ENTER}o{ENTER}"
       "CI{ENTER}<>{ENTER}BOSTONX{ENTER}e{ENTER}");
-  const Selection s = AskSelection(f.input, f.fields);
+  const Selection s = AskSelection(f.s);
   EXPECT_EQ(f.console.keys_left(), 0u);
   ASSERT_FALSE(s.all);
   ASSERT_EQ(s.criteria.size(), 2u);
@@ -159,7 +158,7 @@ TEST(RecordSelection, DialogueEndsAfterTenCriteria) {
   std::string script = "S{ENTER}";
   for (int k = 0; k < 10; ++k) script += "AM{ENTER}>{ENTER}1{ENTER}A{ENTER}";
   f.console.Type(script + "X");
-  const Selection s = AskSelection(f.input, f.fields);
+  const Selection s = AskSelection(f.s);
   ASSERT_EQ(s.criteria.size(), 10u);
   EXPECT_EQ(f.console.keys_left(), 1u) << "no eleventh question";
   EXPECT_EQ(f.console.RowText(24), "Compared to value:") << "no scan hint for >";
@@ -168,7 +167,7 @@ TEST(RecordSelection, DialogueEndsAfterTenCriteria) {
 TEST(RecordSelection, EscapeLeavesTheDialogue) {
   DialogueFixture f;
   f.console.Type("S{ENTER}NAME{ENTER}{ESC}");
-  EXPECT_THROW(AskSelection(f.input, f.fields), EscapePressed);
+  EXPECT_THROW(AskSelection(f.s), EscapePressed);
 }
 
 }  // namespace

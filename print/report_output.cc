@@ -1,0 +1,336 @@
+#include "print/report_output.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "common/access_code.h"
+#include "common/chain_context.h"
+#include "common/form_position.h"
+#include "common/numeric_value.h"
+#include "common/screen.h"
+#include "platform/file_error.h"
+#include "print/format_definition.h"
+#include "print/total_line.h"
+
+namespace kx {
+
+namespace {
+
+// A list file is written in batches of this size; the printer and the
+// screen take each line as it ends.
+constexpr size_t kDiskBatchBytes = 64 * 1024;
+constexpr int kScreenLinesPerPage = 24;
+constexpr int kEscapeHintRow = 22;
+constexpr int kAccessCodeDots = 69;
+
+void OpenListFile(PrintSession& s, ReportOutput& o) {
+  ConsoleInput& in = s.input;
+  // Clones are not made by this program yet: only lists are offered.
+  in.Ask(InputRequest{"Clone, Labels, or Report (C,L,R):", "LLllRRrr", 101, true});
+  for (;;) {
+    const char drive = in.Ask(InputRequest{"WHICH DRIVE FOR OUTPUT (A-F):", "AFaf", 101, true})[0];
+    const std::string name = in.Ask(InputRequest{"Name for output file:", "azAZ09!!", 108, true});
+    o.list_file = std::string(1, drive) + ":" + name + ".LST";
+    try {
+      o.device = std::make_unique<DiskFileDevice>(s.platform.drives.Resolve(o.list_file));
+      break;
+    } catch (const FileError& e) {
+      in.Message(e.what());
+    }
+  }
+  o.out = std::make_unique<LineOutput>(*o.device, s.console, kDiskBatchBytes);
+  if (o.list_file.size() > 5 && o.list_file[o.list_file.size() - 5] == '!') {
+    std::string code = EnterAccessCode(s.console, "New access code:", kAccessCodeDots);
+    o.out->ScrambleWith(DeriveKey(code));
+    WipeString(code);
+  }
+}
+
+void PreparePrinter(PrintSession& s, const ReportFormat& format, ReportOutput& o) {
+  o.out->Write(format.report_width < 81 ? s.printer.normal_width_codes : s.printer.compressed_width_codes);
+  ClearScreen(s.console);
+  WriteAt(s.console, kScreenRows - 1, 1, "Please setup your printer.");
+  while (s.input.AskYesNo("Shall I print an alignment pattern?") != 'N') {
+    if (format.report_width < 1) continue;
+    o.out->Write(std::string(static_cast<size_t>(format.report_width), 'X'));
+    o.out->EndLine();
+  }
+}
+
+void AskSubtotalField(PrintSession& s, ReportOutput& o) {
+  for (;;) {
+    ShowFieldNames(s);
+    WriteAt(s.console, kScreenRows - 1, 1, "Field to trigger subtotals, or");
+    const std::string answer =
+        s.input.Ask(InputRequest{"press [Enter] for no subtotals:", std::string(kAnyCharacter), 12, false});
+    if (answer.empty()) {
+      o.subtotal_field = 0;
+      return;
+    }
+    const int f = FindField(s.fields(), answer);
+    if (f >= 0) {
+      o.subtotal_field = f + 1;
+      WriteAt(s.console, FormRow(f + 1), LabelColumn(f + 1) + 13, std::string(1, static_cast<char>(kFieldMarker)));
+      return;
+    }
+    s.console.Beep();
+  }
+}
+
+// One run of the listing over the records in index order.
+class Run {
+ public:
+  Run(PrintSession& s, const ReportFormat& format, ReportOutput& o)
+      : s_(s), format_(format), o_(o), out_(*o.out), fields_(s.fields()) {
+    const DateTime now = s.platform.clock.Now();
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d-%02d-%04d", now.month % 100, now.day % 100, now.year % 10000);
+    date_ = date;
+  }
+
+  void Go(const Selection& selection);
+
+ private:
+  bool paged() const { return o_.kind != OutputKind::kScreen; }
+  bool report_mode() const { return !format_.label_mode; }
+
+  // A line ended by the run itself.
+  void Line() {
+    out_.EndLine();
+    ++counter_;
+  }
+  // Lines written by the layout (detail blocks, headings) all count.
+  void Counted(const std::function<void()>& write) {
+    const long before = out_.lines_ended();
+    write();
+    counter_ += static_cast<int>(out_.lines_ended() - before);
+  }
+  bool StopRequested();
+  void BeginPage();
+  void FillPage();
+  void WriteSubtotals();
+  void WriteTotals();
+  // The name and sum of every computed column and numeric field item, in
+  // format order.
+  void ForEachSum(const std::function<void(const std::string& name, double& total, double& subtotal)>& visit);
+
+  PrintSession& s_;
+  const ReportFormat& format_;
+  ReportOutput& o_;
+  LineOutput& out_;
+  const std::vector<FieldDef>& fields_;
+  std::string date_;
+  int counter_ = 1;
+  int in_group_ = 0;
+};
+
+bool Run::StopRequested() {
+  while (s_.console.KeyWaiting()) {
+    const int key = s_.console.ReadKey();
+    if (key == kKeyEscape) return true;
+    if (key == 0 && s_.console.KeyWaiting()) s_.console.ReadKey();  // an extended key's scan code
+  }
+  return false;
+}
+
+void Run::Go(const Selection& selection) {
+  o_.page = 1;
+  o_.examined = 0;
+  o_.printed = 0;
+  o_.stopped = false;
+  ClearScreen(s_.console);
+  WriteAt(s_.console, kEscapeHintRow, 1, "press [Esc] to stop");
+  s_.console.Locate(1, 1);
+  if (report_mode()) BeginPage();
+
+  std::string group;
+  in_group_ = 0;
+  const int sf = o_.subtotal_field;
+  for (int p = 1; p <= s_.record_count; ++p) {
+    if (StopRequested()) {
+      o_.stopped = true;
+      return;
+    }
+    const std::string entry = s_.IndexEntry(p);
+    if (IsIndexEnd(entry)) break;
+    if (IsDeletedEntry(entry)) continue;
+    const std::vector<std::string> values = s_.RecordValues(EntryRecordNumber(entry));
+    ++o_.examined;
+    if (!IsSelected(selection, fields_, values)) continue;
+    ++o_.printed;
+
+    if (report_mode() && sf >= 1 && static_cast<size_t>(sf) <= values.size()) {
+      const std::string& value = values[static_cast<size_t>(sf - 1)];
+      if (group.empty()) group = value;
+      if (value != group) WriteSubtotals();
+      ++in_group_;
+      group = value;
+    }
+
+    Counted([&] { WriteDetail(format_, fields_, values, p, o_.totals, out_); });
+    if (format_.options.no_detail) continue;
+    out_.EndRecordLine();
+    ++counter_;
+    if (report_mode() && counter_ > o_.lines_per_page) BeginPage();
+  }
+
+  if (paged()) Line();
+  if (!report_mode()) return;
+  if (sf >= 1) WriteSubtotals();
+  if (format_.options.no_totals) {
+    if (paged()) FillPage();
+    return;
+  }
+  if (o_.kind == OutputKind::kScreen) s_.input.Message("End of detail list.");
+  WriteTotals();
+  if (paged()) FillPage();
+}
+
+void Run::BeginPage() {
+  if (!report_mode()) {
+    counter_ = 1;
+    return;
+  }
+  const int width = format_.report_width;
+  const int page_column = std::max(width - 7, 22);
+  const int title_column =
+      std::max(static_cast<int>(RoundHalfAway((width - static_cast<int>(format_.title.size())) / 2.0)), 1);
+
+  if (o_.page >= 2) {
+    if (paged()) {
+      FillPage();
+    } else {
+      s_.input.Message("");
+      ClearScreen(s_.console);
+    }
+  }
+  if (format_.options.headings == HeadingMode::kNone) {
+    counter_ = 1;
+    o_.page = 2;
+    return;
+  }
+  ClearScreen(s_.console);
+  WriteAt(s_.console, kEscapeHintRow, 1, "press [Esc] to stop");
+  s_.console.Locate(1, 1);
+  if (paged()) {
+    out_.Write(std::string(static_cast<size_t>(title_column), ' ') + format_.title);
+    out_.EndLine();
+    out_.Write(date_ + " AT " + o_.start_time);
+    out_.Write(std::string(static_cast<size_t>(std::max(page_column - 1 - out_.line_length(), 0)), ' '));
+    out_.Write("Page" + InlineNumber(o_.page));
+    out_.EndLine();
+    out_.EndLine();
+  }
+  ++o_.page;
+  counter_ = 4;
+  if (!paged()) s_.console.Locate(kScreenRows - 1, 1);
+  Counted([&] { WriteHeadings(format_, fields_, out_); });
+}
+
+void Run::FillPage() {
+  for (; counter_ <= o_.page_length; ++counter_) out_.EndLine();
+  counter_ = 1;
+  if (format_.options.pause_each_page) {
+    out_.Flush();
+    s_.input.Message("NEW PAGE.");
+  }
+}
+
+void Run::ForEachSum(const std::function<void(const std::string&, double&, double&)>& visit) {
+  ReportTotals& t = o_.totals;
+  for (const FormatItem& item : format_.items) {
+    if (item.kind == ItemKind::kComputed) {
+      const size_t k = static_cast<size_t>(item.computed_index);
+      if (!item.computed.has_expression || k < 1 || k >= t.computed_total.size()) continue;
+      visit(item.computed.name, t.computed_total[k], t.computed_subtotal[k]);
+    } else if (item.kind == ItemKind::kField) {
+      const size_t f = static_cast<size_t>(item.number);
+      if (f < 1 || f > fields_.size() || !IsNumericField(fields_[f - 1].name)) continue;
+      visit(fields_[f - 1].name, t.field_total[f], t.field_subtotal[f]);
+    }
+  }
+}
+
+void Run::WriteSubtotals() {
+  out_.Write("..Subtotals for" + NumberText(in_group_) + " records..");
+  Line();
+  in_group_ = 0;
+  ForEachSum([&](const std::string& name, double&, double& subtotal) {
+    if (counter_ > o_.lines_per_page) BeginPage();
+    out_.Write(TotalLine(name, subtotal));
+    Line();
+  });
+  // Cleared after the whole block, so that a field listed twice shows its
+  // subtotal twice, as the totals do.
+  ForEachSum([](const std::string&, double&, double& subtotal) { subtotal = 0; });
+  out_.EndRecordLine();
+  ++counter_;
+}
+
+void Run::WriteTotals() {
+  out_.Write(std::string(23, ' ') + "TOTAL");
+  Line();
+  out_.Write(std::string(28, '-'));
+  Line();
+  ForEachSum([&](const std::string& name, double& total, double&) {
+    if (counter_ > o_.lines_per_page && paged()) FillPage();
+    out_.Write(TotalLine(name, total));
+    Line();
+  });
+  out_.Write("Printed" + InlineNumber(o_.printed) + "of the" + InlineNumber(o_.examined) + "records.");
+  Line();
+}
+
+}  // namespace
+
+void ChooseOutput(PrintSession& s, ReportFormat& format, ReportOutput& output) {
+  ReportOutput& o = output;
+  const std::string device =
+      s.input.Ask(InputRequest{"List on Printer,Screen,or Disk(P,S,D):", "PPppSSssDDdd", 101, true});
+  o.lines_per_page = s.printer.lines_per_page;
+  o.page_length = s.printer.page_length;
+  if (device == "P") {
+    o.kind = OutputKind::kPrinter;
+    o.device = std::make_unique<PrinterDevice>(s.platform.printer);
+    OpenDevice(*o.device, s.console);
+    o.out = std::make_unique<LineOutput>(*o.device, s.console, 1);
+    PreparePrinter(s, format, o);
+  } else if (device == "S") {
+    o.kind = OutputKind::kScreen;
+    o.lines_per_page = kScreenLinesPerPage;
+    o.device = std::make_unique<ScreenDevice>(s.console);
+    o.out = std::make_unique<LineOutput>(*o.device, s.console, 0);
+  } else {
+    o.kind = OutputKind::kDisk;
+    OpenListFile(s, o);
+  }
+  if (format.label_mode) return;
+  if (o.kind != OutputKind::kScreen && format.title.empty()) AskTitle(s, format);
+  AskSubtotalField(s, o);
+}
+
+void RunReport(PrintSession& s, const ReportFormat& format, const Selection& selection, ReportOutput& output) {
+  if (s.record_count < 1 || !output.out) return;
+  Run run(s, format, output);
+  try {
+    run.Go(selection);
+  } catch (const EscapePressed&) {
+    // Escape at a pause of the run: what was written stays.
+    CloseOutput(s, output);
+    throw;
+  }
+}
+
+void CloseOutput(PrintSession& s, ReportOutput& output) {
+  if (!output.out) return;
+  std::unique_ptr<LineOutput> out = std::move(output.out);
+  try {
+    out->Close();
+  } catch (const FileError& e) {
+    s.input.Message(e.what());
+  }
+  output.device.reset();
+}
+
+}  // namespace kx
