@@ -32,6 +32,8 @@ class Drives {
   bool DriveReady(char drive) const;
   bool Exists(std::string_view file) const;
   void Remove(std::string_view file) const;    // a missing file is no error
+  // Renames a file within the drives; a file of the new name is replaced.
+  void Rename(std::string_view from, std::string_view to) const;
 
   // Base names (upper case, no extension) of the files on the drive with the
   // given extension, in name order. Throws FileError 71 when not ready.
@@ -42,7 +44,8 @@ class Drives {
   // A file of the data root itself, read up to `limit` bytes.
   std::string ReadRootFile(std::string_view name, size_t limit) const;
   // Writes a new file beside the old one, flushes it to the device and moves
-  // it over the old one, so a reader sees either the old or the new file.
+  // it over the old one, so a reader sees either the old or the new file
+  // (see NewFile, which also streams a large file written piece by piece).
   void WriteFileAtomic(std::string_view file, std::string_view bytes) const;
 
  private:
