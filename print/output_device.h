@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/new_file.h"
 #include "platform/printer.h"
 
 namespace kx {
@@ -47,26 +48,20 @@ class ScreenDevice : public OutputDevice {
   Console& console_;
 };
 
-// A new file, written beside the file it is to replace under a name of its
-// own and given the final name only when it is closed: until then an older
-// file of that name stays as it was, and a run that ends in an error leaves
-// no half-written file behind.
+// A list file: a new file that takes its name only when it is closed, so an
+// older file of that name stays as it was until then, and a run that ends
+// in an error leaves no half-written file behind.
 class DiskFileDevice : public OutputDevice {
  public:
   // Throws FileError when the new file cannot be made.
-  explicit DiskFileDevice(std::filesystem::path path);
-  ~DiskFileDevice() override;
-  DiskFileDevice(const DiskFileDevice&) = delete;
-  DiskFileDevice& operator=(const DiskFileDevice&) = delete;
-
-  void Write(std::string_view bytes) override;
-  void Close() override;
+  explicit DiskFileDevice(const std::filesystem::path& path) { file_.Create(path); }
+  void Write(std::string_view bytes) override { file_.Append(bytes); }
+  void Close() override {
+    if (file_.is_open()) file_.Commit();
+  }
 
  private:
-  std::filesystem::path path_;
-  std::string temp_path_;
-  int fd_ = -1;
-  off_t size_ = 0;  // bytes written whole so far
+  NewFile file_;
 };
 
 }  // namespace kx
