@@ -25,7 +25,8 @@ void ChooseOutput(PrintSession& s, ReportFormat& format, ReportOutput& output);
 // Writes the listing of the selected records.
 void RunReport(PrintSession& s, const ReportFormat& format, const Selection& selection, ReportOutput& output);
 
-// Closes the output; also after a run stopped by Escape.
+// Closes the output; also after a run stopped by Escape or a cycle abandoned
+// by Escape at a question. Closing a closed output does nothing.
 void CloseOutput(PrintSession& s, ReportOutput& output);
 
 }  // namespace kx
