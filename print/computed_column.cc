@@ -110,9 +110,10 @@ std::string FormatComputedValue(double value, int format_width, int decimals) {
     const long long scaled = std::llround(magnitude * scale);
     const long long unit = static_cast<long long>(scale);
     whole = std::to_string(scaled / unit);
-    fraction = std::to_string(scaled % unit);
-    fraction.insert(0, static_cast<size_t>(decimals) - fraction.size(), '0');
-    if (decimals == 0) fraction.clear();
+    if (decimals > 0) {
+      fraction = std::to_string(scaled % unit);
+      fraction.insert(0, static_cast<size_t>(decimals) - fraction.size(), '0');
+    }
     zero = scaled == 0;
   } else {
     const int size = std::snprintf(nullptr, 0, "%.*f", decimals, magnitude);

@@ -52,6 +52,9 @@ class PrintProgram {
 
   PrintSession s_;
   int received_record_count_ = 0;
+  // The output of the current cycle; closed at the closing menu, also when
+  // Escape abandoned the cycle.
+  ReportOutput output_;
 };
 
 ProgramExit PrintProgram::Run() {
@@ -73,6 +76,7 @@ ProgramExit PrintProgram::Run() {
         // The cycle is abandoned wherever it stood.
         s_.console.set_attr(NormalAttr(s_.ctx.foreground, s_.ctx.background));
       }
+      CloseOutput(s_, output_);
       char choice = 0;
       while (choice == 0) {
         try {
@@ -172,7 +176,8 @@ void PrintProgram::LoadIndex() {
 
 void PrintProgram::ReportCycle() {
   ClearScreen(s_.console);
-  ReportOutput output;
+  output_ = ReportOutput{};
+  ReportOutput& output = output_;
   const DateTime now = s_.platform.clock.Now();
   char time[8];
   std::snprintf(time, sizeof time, "%02d:%02d", now.hour % 100, now.minute % 100);
@@ -191,7 +196,6 @@ void PrintProgram::ReportCycle() {
     const Selection selection = AskSelection(s_);
     RunReport(s_, format, selection, output);
   }
-  CloseOutput(s_, output);
 }
 
 ReportFormat PrintProgram::ChooseFormat(bool* loaded) {

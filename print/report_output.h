@@ -51,8 +51,9 @@ void ChooseOutput(PrintSession& s, ReportFormat& format, ReportOutput& output);
 // records stops it; what was written stays.
 void RunReport(PrintSession& s, const ReportFormat& format, const Selection& selection, ReportOutput& output);
 
-// Closes the output; also after a run stopped by Escape. A list file takes
-// its name only here.
+// Closes the output; also after a run stopped by Escape or a cycle abandoned
+// by Escape at a question. A list file takes its name only here. Closing a
+// closed output does nothing.
 void CloseOutput(PrintSession& s, ReportOutput& output);
 
 }  // namespace kx
