@@ -10,6 +10,7 @@
 #include "common/numeric_value.h"
 #include "common/screen.h"
 #include "platform/file_error.h"
+#include "platform/mapped_file.h"
 #include "print/format_definition.h"
 #include "print/total_line.h"
 
@@ -78,6 +79,46 @@ void AskSubtotalField(PrintSession& s, ReportOutput& o) {
   }
 }
 
+// The records of a run, each read once in index order. The data file and
+// the index entries beyond the cache are read through read-only mappings,
+// so that a record costs no system call; where a file cannot be mapped the
+// session's own reads serve.
+class RecordSource {
+ public:
+  explicit RecordSource(PrintSession& s) : s_(s), record_(static_cast<size_t>(s.layout.record_size()), '\0') {
+    try {
+      data_.OpenReadOnly(s.platform.drives.Resolve(s.ctx.database + ".DTA"), record_.size(), kMaxRecords + 1);
+      index_.OpenReadOnly(s.platform.drives.Resolve(s.ctx.database + ".INX"),
+                          static_cast<size_t>(s.layout.entry_size), kMaxRecords + 1);
+      mapped_ = true;
+    } catch (const FileError&) {
+      mapped_ = false;
+    }
+  }
+
+  std::string Entry(int position) {
+    if (!mapped_ || position <= s_.cached_entries) return s_.IndexEntry(position);
+    std::string entry(static_cast<size_t>(s_.layout.entry_size), '\0');
+    index_.Read(position, entry.data());
+    Unscramble(entry, static_cast<uint16_t>(position), s_.key);
+    return entry;
+  }
+
+  std::vector<std::string> Values(int record) {
+    if (!mapped_) return s_.RecordValues(record);
+    if (record < 1) throw FileError(err::kBadRecordNumber);
+    data_.Read(record, record_.data());
+    Unscramble(record_, static_cast<uint16_t>(record), s_.key);
+    return SplitRecord(s_.layout, record_);
+  }
+
+ private:
+  PrintSession& s_;
+  MappedFile data_, index_;
+  std::string record_;
+  bool mapped_ = false;
+};
+
 // One run of the listing over the records in index order.
 class Run {
  public:
@@ -120,6 +161,7 @@ class Run {
   ReportOutput& o_;
   LineOutput& out_;
   const std::vector<FieldDef>& fields_;
+  RecordSource source_{s_};
   std::string date_;
   int counter_ = 1;
   int in_group_ = 0;
@@ -152,10 +194,10 @@ void Run::Go(const Selection& selection) {
       o_.stopped = true;
       return;
     }
-    const std::string entry = s_.IndexEntry(p);
+    const std::string entry = source_.Entry(p);
     if (IsIndexEnd(entry)) break;
     if (IsDeletedEntry(entry)) continue;
-    const std::vector<std::string> values = s_.RecordValues(EntryRecordNumber(entry));
+    const std::vector<std::string> values = source_.Values(EntryRecordNumber(entry));
     ++o_.examined;
     if (!IsSelected(selection, fields_, values)) continue;
     ++o_.printed;
