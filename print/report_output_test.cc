@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -188,8 +189,10 @@ class SubtotalRun : public ReportRun {
 };
 
 TEST_F(SubtotalRun, BlocksBeforeANewGroupAndForTheLast) {
-  const RunResult r = Print("F{ENTER}P{ENTER}N{ENTER}CI{ENTER}A{ENTER}{WAIT}Q{ENTER}");
+  // A field name that matches nothing beeps and asks again.
+  const RunResult r = Print("F{ENTER}P{ENTER}N{ENTER}XX{ENTER}CI{ENTER}A{ENTER}{WAIT}Q{ENTER}");
   ASSERT_FALSE(r.keys_ran_out) << m_.console.Dump();
+  EXPECT_EQ(m_.console.beeps(), 1);
   const std::vector<std::string> lines = Printed();
   ASSERT_EQ(lines.size(), 66u);
   EXPECT_EQ(lines[3], "CITY     AMOUNT#  AMOUNT#  EXT        ");
@@ -305,6 +308,43 @@ TEST_F(ReportRun, TwoLineRecordsMadeByATabKeepThePageLength) {
   }
   ASSERT_EQ(records.size(), 80u) << "every record once";
   for (int i = 1; i <= 80; ++i) EXPECT_EQ(records[static_cast<size_t>(i - 1)], FitToLength("N" + std::to_string(i), 10) + " ");
+}
+
+// PRT.CTL's lines per page and page length; a page that the last record
+// fills is begun anew before the totals, which follow its headings.
+TEST_F(ReportRun, PageSizeFromThePrinterControlFile) {
+  std::ofstream(m_.root() / "PRT.CTL", std::ios::binary) << "/LINES,10\r\n/PAGELEN,12\r\n";
+  Numbered(10);
+  Format("F", {":SALES", " 1", " 2"});
+  ASSERT_FALSE(Print(kPrintAll).keys_ran_out) << m_.console.Dump();
+  const std::vector<std::string> lines = Printed();
+  ASSERT_EQ(lines.size(), 36u);
+  for (size_t page = 0; page < 3; ++page) {
+    EXPECT_EQ(lines[page * 12 + 1], "03-07-2026 AT 09:05  Page" + InlineNumber(static_cast<long>(page + 1)));
+  }
+  EXPECT_EQ(lines[5], Detail(1));
+  EXPECT_EQ(lines[9], Detail(5));
+  EXPECT_EQ(lines[10], "");
+  EXPECT_EQ(lines[17], Detail(6));
+  EXPECT_EQ(lines[21], Detail(10));
+  EXPECT_EQ(lines[29], "");
+  EXPECT_EQ(lines[30], Blanks(23) + "TOTAL");
+  EXPECT_EQ(lines[33], "Printed 10 of the 10 records.");
+}
+
+// A printed report needs a title: one stored without asks for it, and the
+// title typed there takes its options too.
+TEST_F(ReportRun, PrintedReportWithoutTitleAsksForIt) {
+  Numbered(3);
+  Format("F", {":", " 1", " 2"});
+  ASSERT_FALSE(Print("F{ENTER}P{ENTER}N{ENTER}0TMONTHLY{ENTER}{ENTER}A{ENTER}{WAIT}Q{ENTER}").keys_ran_out)
+      << m_.console.Dump();
+  const std::vector<std::string> lines = Printed();
+  ASSERT_EQ(lines.size(), 66u);
+  EXPECT_EQ(lines[0], "\x12" + Blanks(7) + "MONTHLY");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), Blanks(23) + "TOTAL"), 0) << "option 0T";
+  // The screen asks for no title.
+  ASSERT_FALSE(Print("F{ENTER}S{ENTER}{ENTER}A{ENTER}{WAIT}{ENTER}{WAIT}Q{ENTER}").keys_ran_out) << m_.console.Dump();
 }
 
 TEST_F(ReportRun, NothingSelectedCountsTheExaminedRecords) {
