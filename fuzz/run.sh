@@ -8,11 +8,11 @@ build="$here/build-fuzz"
 seconds=${KX_FUZZ_SECONDS:-20}
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKX_FUZZ=ON -DKX_TESTS=OFF >/dev/null
-cmake --build "$build" --target printer_control_fuzz -j2 >/dev/null
+cmake --build "$build" --target printer_control_fuzz report_format_fuzz -j2 >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for target in printer_control; do
+for target in printer_control report_format; do
   mkdir -p "$work/$target"
   cp "$here/fuzz/corpus/$target/"* "$work/$target/"
   "$build/bin/${target}_fuzz" -max_total_time="$seconds" -max_len=4096 \
