@@ -21,8 +21,8 @@ int FieldLength(const std::vector<FieldDef>& fields, int number) {
 
 std::string Blanks(int n) { return std::string(static_cast<size_t>(std::max(n, 0)), ' '); }
 
-// Continues at column `column`, beginning a new line when the current one
-// already reaches it. A column below 1 writes nothing.
+}  // namespace
+
 void Tab(int column, LineSink& out) {
   if (column < 1) return;
   if (out.line_length() >= column) out.EndLine();
@@ -33,8 +33,6 @@ std::string RecordNumberText(int position) {
   std::string digits = std::to_string(position);
   return Blanks(4 - static_cast<int>(digits.size())) + digits + " ";
 }
-
-}  // namespace
 
 void LineSink::Write(std::string_view piece) {
   if (piece.empty()) return;

@@ -1,6 +1,9 @@
 #include "print/report_output.h"
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string_view>
 #include <cstdio>
 #include <functional>
 
@@ -12,6 +15,7 @@
 #include "platform/file_error.h"
 #include "platform/mapped_file.h"
 #include "print/format_definition.h"
+#include "print/label_writer.h"
 #include "print/total_line.h"
 
 namespace kx {
@@ -25,25 +29,108 @@ constexpr int kScreenLinesPerPage = 24;
 constexpr int kEscapeHintRow = 22;
 constexpr int kAccessCodeDots = 69;
 
-void OpenListFile(PrintSession& s, ReportOutput& o) {
+bool SameDatabase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+// The format's items, as the new lengths are chosen for its fields.
+void ShowCloneItems(PrintSession& s, const ReportFormat& format) {
+  ClearScreen(s.console);
+  for (size_t i = 0; i < format.items.size(); ++i) {
+    const FormatItem& item = format.items[i];
+    const int row = static_cast<int>(i % 22) + 2;
+    const int column = static_cast<int>(i / 22) * 40 + 1;
+    if (column > s.width()) break;
+    std::string shown;
+    switch (item.kind) {
+      case ItemKind::kText: shown = item.stored; break;
+      case ItemKind::kRecordNumber: shown = "*"; break;
+      case ItemKind::kField: shown = s.fields()[static_cast<size_t>(item.number - 1)].name; break;
+      default: shown = ">" + std::to_string(-static_cast<long>(NumericValue(item.stored))); break;
+    }
+    WriteAt(s.console, row, column, shown.substr(0, static_cast<size_t>(std::min(39, s.width() - column))));
+  }
+}
+
+void AskNewLengths(PrintSession& s, const ReportFormat& format, ReportOutput& o) {
   ConsoleInput& in = s.input;
-  // Clones are not made by this program yet: only lists are offered.
-  in.Ask(InputRequest{"Clone, Labels, or Report (C,L,R):", "LLllRRrr", 101, true});
+  o.new_lengths.clear();
+  for (const FieldDef& f : s.fields()) o.new_lengths.push_back(f.length);
+  if (in.AskYesNo("Change any field lengths? (Y or N):") == 'N') return;
+  ShowCloneItems(s, format);
+  for (;;) {
+    const std::string answer =
+        in.Ask(InputRequest{"Which field to change:", std::string(kAnyCharacter), 12, false});
+    if (answer.empty()) return;
+    const int f = FindField(s.fields(), answer);
+    if (f < 0) {
+      s.console.Beep();
+      continue;
+    }
+    int& length = o.new_lengths[static_cast<size_t>(f)];
+    for (;;) {
+      const std::string typed =
+          in.Ask(InputRequest{"OLD LENGTH=" + NumberText(length) + ". NEW LENGTH:", "09", 102, false});
+      const int n = std::stoi(typed);
+      // A field of no characters or of more than 65 makes a header no
+      // program reads.
+      if (n >= 1 && n <= kMaxFieldLength) {
+        length = n;
+        break;
+      }
+      s.console.Beep();
+    }
+  }
+}
+
+void OpenDiskOutput(PrintSession& s, const ReportFormat& format, ReportOutput& o) {
+  ConsoleInput& in = s.input;
+  for (;;) {
+    const std::string kind = in.Ask(InputRequest{"Clone, Labels, or Report (C,L,R):", "CCccLLllRRrr", 101, true});
+    if (kind != "C") break;
+    // Refused before anything is asked or written: no program would read
+    // the header of such a clone.
+    if (std::optional<std::string> problem = CloneProblem(format, s.fields())) {
+      in.Message(*problem);
+      continue;
+    }
+    o.clone = true;
+    AskNewLengths(s, format, o);
+    break;
+  }
+  std::string name;
   for (;;) {
     const char drive = in.Ask(InputRequest{"WHICH DRIVE FOR OUTPUT (A-F):", "AFaf", 101, true})[0];
-    const std::string name = in.Ask(InputRequest{"Name for output file:", "azAZ09!!", 108, true});
-    o.list_file = std::string(1, drive) + ":" + name + ".LST";
+    name = in.Ask(InputRequest{"Name for output file:", "azAZ09!!", 108, true});
+    const std::string database = std::string(1, drive) + ":" + name;
+    // The open database is read while its clone is written.
+    if (o.clone && SameDatabase(database, s.ctx.database)) {
+      in.Message(database + " is open: its clone needs another name.");
+      continue;
+    }
     try {
-      o.device = std::make_unique<DiskFileDevice>(s.platform.drives.Resolve(o.list_file));
+      if (o.clone) {
+        o.list_file = database + ".DTA";
+        auto files = std::make_unique<CloneDevice>(s.platform.drives, database);
+        o.clone_files = files.get();
+        o.device = std::move(files);
+      } else {
+        o.list_file = database + ".LST";
+        o.device = std::make_unique<DiskFileDevice>(s.platform.drives.Resolve(o.list_file));
+      }
       break;
     } catch (const FileError& e) {
       in.Message(e.what());
     }
   }
   o.out = std::make_unique<LineOutput>(*o.device, s.console, kDiskBatchBytes);
-  if (o.list_file.size() > 5 && o.list_file[o.list_file.size() - 5] == '!') {
+  if (o.clone) o.out->set_line_end("\r");
+  if (!name.empty() && name.back() == '!') {
     std::string code = EnterAccessCode(s.console, "New access code:", kAccessCodeDots);
-    o.out->ScrambleWith(DeriveKey(code));
+    o.clone_key = DeriveKey(code);
+    o.out->ScrambleWith(o.clone_key);
     WipeString(code);
   }
 }
@@ -134,7 +221,7 @@ class Run {
 
  private:
   bool paged() const { return o_.kind != OutputKind::kScreen; }
-  bool report_mode() const { return !format_.label_mode; }
+  bool report_mode() const { return !format_.label_mode && !o_.clone; }
 
   // A line ended by the run itself.
   void Line() {
@@ -202,6 +289,13 @@ void Run::Go(const Selection& selection) {
     if (!IsSelected(selection, fields_, values)) continue;
     ++o_.printed;
 
+    if (o_.clone) {
+      // Every record a line of its own, whatever the option "0D" says.
+      out_.Write(CloneRecord(format_, fields_, o_.new_lengths, values, p, o_.totals));
+      out_.EndRecordLine();
+      continue;
+    }
+
     if (report_mode() && sf >= 1 && static_cast<size_t>(sf) <= values.size()) {
       const std::string& value = values[static_cast<size_t>(sf - 1)];
       if (group.empty()) group = value;
@@ -210,13 +304,23 @@ void Run::Go(const Selection& selection) {
       group = value;
     }
 
-    Counted([&] { WriteDetail(format_, fields_, values, p, o_.totals, out_); });
+    if (report_mode()) {
+      Counted([&] { WriteDetail(format_, fields_, values, p, o_.totals, out_); });
+    } else {
+      if (format_.options.pause_each_page) {
+        // Every label on a page of its own: 19 empty lines before it.
+        counter_ = o_.page_length - 18;
+        FillPage();
+      }
+      WriteLabel(format_, fields_, values, p, o_.totals, out_);
+    }
     if (format_.options.no_detail) continue;
     out_.EndRecordLine();
     ++counter_;
     if (report_mode() && counter_ > o_.lines_per_page) BeginPage();
   }
 
+  if (o_.clone) return;
   if (paged()) Line();
   if (!report_mode()) return;
   if (sf >= 1) WriteSubtotals();
@@ -324,6 +428,31 @@ void Run::WriteTotals() {
   Line();
 }
 
+void FinishClone(PrintSession& s, const ReportFormat& format, ReportOutput& o) {
+  LineOutput& out = *o.out;
+  out.set_line_end("\r\n");
+  out.Write(std::string(kNewIndexBytes, '\\'));
+  out.EndRecordLine();
+  const std::string name = o.clone_files->database().substr(2);
+  try {
+    out.Flush();
+    o.clone_files->Finish(CloneFields(format, s.fields(), o.new_lengths), o.clone_key);
+  } catch (const FileError& e) {
+    CloseOutput(s, o);
+    s.input.Message(std::string("No clone made: ") + e.what());
+    return;
+  }
+  CloseOutput(s, o);
+  ClearScreen(s.console);
+  s.console.Locate(19, 1);
+  s.console.Beep();
+  s.console.Write(name + ": Database created.");
+  WriteAt(s.console, 21, 1, "Remember: The first time you use it");
+  WriteAt(s.console, 22, 1, "you must sort it.");
+  // The closing menu follows on the next row.
+  s.console.Locate(22, 1);
+}
+
 }  // namespace
 
 void ChooseOutput(PrintSession& s, ReportFormat& format, ReportOutput& output) {
@@ -345,23 +474,26 @@ void ChooseOutput(PrintSession& s, ReportFormat& format, ReportOutput& output) {
     o.out = std::make_unique<LineOutput>(*o.device, s.console, 0);
   } else {
     o.kind = OutputKind::kDisk;
-    OpenListFile(s, o);
+    OpenDiskOutput(s, format, o);
   }
-  if (format.label_mode) return;
+  if (format.label_mode || o.clone) return;
   if (o.kind != OutputKind::kScreen && format.title.empty()) AskTitle(s, format);
   AskSubtotalField(s, o);
 }
 
 void RunReport(PrintSession& s, const ReportFormat& format, const Selection& selection, ReportOutput& output) {
-  if (s.record_count < 1 || !output.out) return;
-  Run run(s, format, output);
-  try {
-    run.Go(selection);
-  } catch (const EscapePressed&) {
-    // Escape at a pause of the run: what was written stays.
-    CloseOutput(s, output);
-    throw;
+  if (!output.out) return;
+  if (s.record_count >= 1) {
+    Run run(s, format, output);
+    try {
+      run.Go(selection);
+    } catch (const EscapePressed&) {
+      // Escape at a pause of the run: what was written stays.
+      CloseOutput(s, output);
+      throw;
+    }
   }
+  if (output.clone) FinishClone(s, format, output);
 }
 
 void CloseOutput(PrintSession& s, ReportOutput& output) {
