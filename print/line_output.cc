@@ -61,7 +61,7 @@ void LineOutput::EndRecordLine() {
 void LineOutput::PutLineEnd() {
   if (key_.active) Scramble(line_, static_cast<uint16_t>(scramble_line_), key_);
   pending_ += line_;
-  pending_ += "\r\n";
+  pending_ += line_end_;
   line_.clear();
   ++lines_ended_;
   if (pending_.size() >= batch_bytes_) Flush();

@@ -36,6 +36,9 @@ class LineOutput : public LineSink {
   LineOutput(OutputDevice& device, Console& console, size_t batch_bytes = 0);
 
   void ScrambleWith(const ScrambleKey& key) { key_ = key; }
+  // What ends a line: CR LF, or for the records of a clone's data file a
+  // carriage return alone.
+  void set_line_end(std::string_view bytes) { line_end_ = bytes; }
   int scramble_line() const { return scramble_line_; }
 
   // The run's "end the line" step, which closes a record's detail block.
@@ -63,6 +66,7 @@ class LineOutput : public LineSink {
   ScrambleKey key_;
   int scramble_line_ = 0;
   long lines_ended_ = 0;
+  std::string line_end_ = "\r\n";
   std::string line_;     // the open line
   std::string pending_;  // ended lines not yet written
 };

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "common/scrambler.h"
+#include "print/clone_writer.h"
 #include "print/line_output.h"
 #include "print/output_device.h"
 #include "print/print_session.h"
@@ -29,11 +31,18 @@ struct ReportOutput {
   std::string start_time;  // "HH:MM" when the report cycle began
 
   OutputKind kind = OutputKind::kScreen;
-  std::string list_file;    // "A:NAME.LST" for the disk
+  std::string list_file;    // "A:NAME.LST" for the disk ("A:NAME.DTA" for a clone)
   int lines_per_page = 58;  // 24 on the screen
   int page_length = 66;
   int subtotal_field = 0;   // 1-based; 0: no subtotals
   std::unique_ptr<OutputDevice> device;
+
+  // A clone: its field lengths (one per field of the open database), its
+  // access code's key, and its files, which device owns.
+  bool clone = false;
+  std::vector<int> new_lengths;
+  ScrambleKey clone_key;
+  CloneDevice* clone_files = nullptr;
   std::unique_ptr<LineOutput> out;
 
   // What the run found.
@@ -48,7 +57,8 @@ struct ReportOutput {
 void ChooseOutput(PrintSession& s, ReportFormat& format, ReportOutput& output);
 
 // Writes the listing of the selected records. Escape pressed between
-// records stops it; what was written stays.
+// records stops it; what was written stays. A clone is finished with the
+// records copied so far, also when Escape stopped the run.
 void RunReport(PrintSession& s, const ReportFormat& format, const Selection& selection, ReportOutput& output);
 
 // Closes the output; also after a run stopped by Escape or a cycle abandoned
