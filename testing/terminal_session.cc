@@ -39,6 +39,12 @@ std::string RunCommand(const std::string& command) {
   return out;
 }
 
+std::string Trimmed(const std::string& text) {
+  size_t b = text.find_first_not_of(" \r\n\t");
+  if (b == std::string::npos) return "";
+  return text.substr(b, text.find_last_not_of(" \r\n\t") - b + 1);
+}
+
 bool TmuxAvailable() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 TerminalSession::TerminalSession(const std::filesystem::path& data, const std::string& command)
@@ -67,6 +73,21 @@ void TerminalSession::Type(const std::string& text) { Keys("-l " + Quoted(text))
 void TerminalSession::Line(const std::string& text) {
   if (!text.empty()) Type(text);
   Keys("Enter");
+}
+
+}  // namespace kx
+
+namespace kx {
+
+std::string TerminalSession::QueryCommand(const std::string& format) const {
+  return "tmux -L " + socket_ + " display-message -p -t kx " + Quoted(format);
+}
+
+std::string TerminalSession::Query(const std::string& format) { return RunCommand(QueryCommand(format)); }
+
+void TerminalSession::Resize(int columns, int rows) {
+  RunCommand("tmux -L " + socket_ + " resize-window -t kx -x " + std::to_string(columns) + " -y " +
+             std::to_string(rows));
 }
 
 }  // namespace kx

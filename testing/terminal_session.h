@@ -16,6 +16,9 @@ std::string RunCommand(const std::string& command);
 // True when tmux can be run here.
 bool TmuxAvailable();
 
+// The text without blanks and line ends around it.
+std::string Trimmed(const std::string& text);
+
 class TerminalSession {
  public:
   // Runs `command` (a program path, or a shell command line) in `data`;
@@ -34,6 +37,12 @@ class TerminalSession {
   void Type(const std::string& text);
   // Types a line of text and Enter.
   void Line(const std::string& text);
+  // A tmux format of the pane ("#{pane_pid}", "#{alternate_on}"), and the
+  // command that prints it.
+  std::string Query(const std::string& format);
+  std::string QueryCommand(const std::string& format) const;
+  // Makes the window `columns` x `rows`.
+  void Resize(int columns, int rows);
 
  private:
   std::string socket_;
