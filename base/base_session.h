@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "base/index_cache.h"
 #include "common/chain_context.h"
 #include "common/console_input.h"
 #include "common/field_layout.h"
+#include "common/index_cache.h"
 #include "common/program.h"
 #include "common/record_file.h"
 #include "common/scrambler.h"

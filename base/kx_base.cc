@@ -282,7 +282,11 @@ Step KxBase::Load() {
   s_.record_buffer.assign(header.fields.size(), std::string());
   const Layout& layout = s_.layout;
   if (!s_.cache.made()) {
-    s_.cache.Make(s_.platform.free_memory, layout.field_count(), layout.record_length, layout.entry_size);
+    // Held back for the record buffers, the field list and the program's
+    // other working data.
+    const size_t reserve = static_cast<size_t>(20 * layout.field_count() + 4 * layout.record_length +
+                                               2 * layout.entry_size + 1700 + 2048);
+    s_.cache.Make(s_.platform.free_memory, reserve, layout.entry_size);
   }
   s_.index_file.Open(s_.platform.drives, db, ".INX", static_cast<size_t>(layout.entry_size), s_.key);
   s_.data_file.Open(s_.platform.drives, db, ".DTA", static_cast<size_t>(layout.record_size()), s_.key);

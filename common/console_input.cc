@@ -127,6 +127,10 @@ std::string ConsoleInput::Ask(const InputRequest& request) {
   std::string answer = InPlace(request);
   if (request.upper) answer = UpperCase(answer);
   ClearPromptLine();
+  if (style.clear_instruction_row) {
+    WriteAt(console_, kScreenRows - 1, 1, std::string(static_cast<size_t>(console_.width() - 8), ' '));
+    console_.Locate(kScreenRows, 1);
+  }
   return answer;
 }
 

@@ -41,6 +41,9 @@ struct InputStyle {
   bool underscore_field = false;   // field drawn as underscores, not highlighted
   bool blank_rest_on_enter = true; // blank the unused part of the field on Enter
   bool function_keys_beep = false; // F-keys and Right arrow beep (only Left and Alt keys work)
+  // Once a prompt-line question is answered, blank row 24 from column 1
+  // (W - 8 cells), taking the question's instruction away with it.
+  bool clear_instruction_row = false;
 };
 
 class ConsoleInput {

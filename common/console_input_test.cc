@@ -160,5 +160,20 @@ TEST(ConsoleInput, PromptLineIsClearedToWidthLessOne) {
   }
 }
 
+TEST(ConsoleInput, AnsweredQuestionCanTakeItsInstructionRowAway) {
+  for (bool clear : {false, true}) {
+    SCOPED_TRACE(clear ? "cleared" : "kept");
+    InputFixture f;
+    f.input.style.clear_instruction_row = clear;
+    f.console.PutCell(24, 1, 'I', 7);
+    f.console.PutCell(24, 72, 'J', 7);  // beyond W - 8 cells
+    f.console.PutCell(24, 73, 'K', 7);
+    f.console.Type("y{ENTER}");
+    EXPECT_EQ(f.input.AskYesNo("Q?"), 'Y');
+    EXPECT_EQ(f.console.RowText(24), clear ? std::string(72, ' ') + "K" : "I" + std::string(70, ' ') + "JK");
+    EXPECT_EQ(f.console.cursor_row(), 25);
+  }
+}
+
 }  // namespace
 }  // namespace kx

@@ -13,6 +13,13 @@ void RecordFile::Open(const Drives& drives, std::string_view db, std::string_vie
   file_.Open(path_, record_size);
 }
 
+void RecordFile::OpenReadOnly(const Drives& drives, std::string_view db, std::string_view extension,
+                              size_t record_size, const ScrambleKey& key) {
+  path_ = drives.Resolve(FileSpec(db, extension));
+  key_ = key;
+  file_.OpenReadOnly(path_, record_size);
+}
+
 std::string RecordFile::Read(int r) const {
   std::string record = file_.Read(r);
   Unscramble(record, static_cast<uint16_t>(r), key_);

@@ -20,6 +20,9 @@ class RecordFile {
   // `record_size` bytes.
   void Open(const Drives& drives, std::string_view db, std::string_view extension, size_t record_size,
             const ScrambleKey& key);
+  // Opens an existing file for reading only.
+  void OpenReadOnly(const Drives& drives, std::string_view db, std::string_view extension, size_t record_size,
+                    const ScrambleKey& key);
   bool is_open() const { return file_.is_open(); }
   size_t record_size() const { return file_.record_size(); }
 

@@ -1,13 +1,12 @@
-#include "base/index_cache.h"
+#include "common/index_cache.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace kx {
 
-void IndexCache::Make(size_t free_memory, int field_count, int record_length, int entry_size) {
+void IndexCache::Make(size_t free_memory, size_t reserve, int entry_size) {
   entry_size_ = entry_size;
-  size_t reserve = static_cast<size_t>(20 * field_count + 4 * record_length + 2 * entry_size + 1700) + 2048;
   size_t left = free_memory > reserve ? free_memory - reserve : 0;
   size_t size1 = std::min(left, kMaxCacheBlock);
   left -= size1;

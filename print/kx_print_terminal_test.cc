@@ -1,0 +1,136 @@
+// Runs the real programs in a real pseudo-terminal (a detached tmux session):
+// from the main program to the report program and back, as a person would.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "testing/child_process.h"
+
+namespace kx {
+namespace {
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  ::pclose(pipe);
+  return out;
+}
+
+class TerminalSession {
+ public:
+  TerminalSession(const std::filesystem::path& data, const std::filesystem::path& program)
+      : socket_("kx-print-test-" + std::to_string(::getpid()) + "-" + std::to_string(++sessions_)) {
+    std::string cmd = "tmux -L " + socket_ + " new-session -d -s kx -x 80 -y 25 -c '" + data.string() + "' '" +
+                      program.string() + "; echo KX-ENDED; sleep 30'";
+    started_ = std::system(cmd.c_str()) == 0;
+  }
+  ~TerminalSession() { RunCommand("tmux -L " + socket_ + " kill-server 2>/dev/null"); }
+  bool started() const { return started_; }
+
+  std::string Screen() { return RunCommand("tmux -L " + socket_ + " capture-pane -p -t kx"); }
+  // Waits until the screen shows `text`; false after half a minute.
+  bool WaitFor(const std::string& text) {
+    for (int i = 0; i < 600; ++i) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  void Keys(const std::string& keys) { RunCommand("tmux -L " + socket_ + " send-keys -t kx " + keys); }
+  void Type(const std::string& text) { Keys("-l '" + text + "'"); }
+  // Types each answer and Enter, a little apart.
+  void Answer(std::initializer_list<const char*> answers) {
+    for (const char* answer : answers) {
+      if (*answer) Type(answer);
+      Keys("Enter");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
+ private:
+  static inline int sessions_ = 0;
+  std::string socket_;
+  bool started_ = false;
+};
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(KxPrintTerminal, DefineSaveAndListThenBackToTheMainProgram) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  const std::filesystem::path program = BinDir() / "kx-base";
+  ASSERT_TRUE(std::filesystem::exists(BinDir() / "kx-print"));
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("kx-print-road-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data / "A");
+  auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(data / "A" / name, std::ios::binary) << bytes;
+  };
+  write("CLIENTS.HDR", "NAME\r\n 8\r\nCITY\r\n 8\r\nAMOUNT#\r\n 6\r\n");
+  write("CLIENTS.DTA", "SMITH   BOSTON  12.5  \rJONES   AUSTIN  3     \r\\" + std::string(22, ' '));
+  write("CLIENTS.INX", "SMBO120001JOAU3 0002" + std::string(10, '\\'));
+  {
+    TerminalSession term(data, program);
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.WaitFor("Which drive (A-H) for the Database:")) << term.Screen();
+    term.Answer({"a", "clients"});
+    ASSERT_TRUE(term.WaitFor("A:CLIENTS: 2 Records")) << term.Screen();
+    term.Keys("F6");
+    // No format on the drive yet: straight to the definition screen.
+    ASSERT_TRUE(term.WaitFor("Column= 0. Field to List, or action:")) << term.Screen();
+    term.Answer({"NA", "AM", "(AMOUNT#*2)TWICE:8.1", ""});
+    ASSERT_TRUE(term.WaitFor("Title of Report:")) << term.Screen();
+    term.Answer({"CLIENTS"});
+    ASSERT_TRUE(term.WaitFor("Save this report format?")) << term.Screen();
+    term.Answer({"y", "amounts"});
+    ASSERT_TRUE(term.WaitFor("End of detail list. Press [ENTER]:")) << term.Screen();
+    const std::string report = term.Screen();
+    EXPECT_NE(report.find("NAME     AMOUNT TWICE"), std::string::npos) << report;
+    EXPECT_NE(report.find("SMITH      12.5    25.0"), std::string::npos) << report;
+    EXPECT_NE(report.find("JONES         3     6.0"), std::string::npos) << report;
+    term.Answer({""});
+    ASSERT_TRUE(term.WaitFor("Enter L,S,F, or Q:")) << term.Screen();
+    EXPECT_NE(term.Screen().find("(L)List (S)Sort (F)kx-Base (Q)Quit"), std::string::npos) << term.Screen();
+    term.Answer({"f"});
+    ASSERT_TRUE(term.WaitFor("A:CLIENTS: 2 Records")) << term.Screen();
+    ASSERT_TRUE(term.WaitFor("Your Command:")) << term.Screen();
+    EXPECT_EQ(term.Screen().find("KX-ENDED"), std::string::npos) << term.Screen();
+  }
+  EXPECT_EQ(ReadAll(data / "A" / "AMOUNTS.RPT"), ":CLIENTS\r\n 1\r\n 3\r\n(AMOUNT#*2)TWICE:8.1\r\n");
+  std::filesystem::remove_all(data);
+}
+
+TEST(KxPrintTerminal, StartedByAPersonSaysHowItIsReached) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("kx-print-bare-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(data / "A");
+  {
+    TerminalSession term(data, BinDir() / "kx-print");
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.WaitFor("KX-PRINT is reached from KX-BASE with the LIS command.")) << term.Screen();
+    term.Answer({""});
+    ASSERT_TRUE(term.WaitFor("KX-ENDED")) << term.Screen();
+  }
+  std::filesystem::remove_all(data);
+}
+
+}  // namespace
+}  // namespace kx

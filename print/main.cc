@@ -1,0 +1,3 @@
+#include "print/kx_print.h"
+
+int main() { return kx::RunProgramMain(kx::RunKxPrint); }

@@ -1,0 +1,54 @@
+// The state of one run of the report program, shared by its steps: the open
+// database as the chain context describes it (fields, files, index cache,
+// scrambling key), the printer settings and the console input.
+#ifndef KX_PRINT_PRINT_SESSION_H_
+#define KX_PRINT_PRINT_SESSION_H_
+
+#include <string>
+#include <vector>
+
+#include "common/chain_context.h"
+#include "common/console_input.h"
+#include "common/field_layout.h"
+#include "common/index_cache.h"
+#include "common/printer_control.h"
+#include "common/record_file.h"
+#include "common/scrambler.h"
+#include "platform/platform.h"
+
+namespace kx {
+
+struct PrintSession {
+  PrintSession(Platform& platform, ChainContext& context);
+
+  Platform& platform;
+  Console& console;
+  ChainContext& ctx;
+  ConsoleInput input;
+
+  PrinterControl printer;  // PRT.CTL: printer codes, lines per page, page length
+  Layout layout;           // the fields as the context gives them
+  ScrambleKey key;         // protected databases only
+  int record_count = 0;    // n, as received
+  IndexCache cache;
+  int cached_entries = 0;  // entries 1 to this many are in the cache
+  RecordFile index_file;
+  RecordFile data_file;
+  int line_counter = 1;
+  // Escape hands back to the main program until the first question of the
+  // run is answered; from then on it leads to the closing menu.
+  bool first_question_answered = false;
+
+  int width() const { return console.width(); }
+  const std::vector<FieldDef>& fields() const { return layout.fields; }
+
+  // Index entry p (1-based), from the cache when it holds p, else from the
+  // index file; unscrambled.
+  std::string IndexEntry(int position) const;
+  // The field values of data record r, unscrambled.
+  std::vector<std::string> RecordValues(int record) const;
+};
+
+}  // namespace kx
+
+#endif  // KX_PRINT_PRINT_SESSION_H_
