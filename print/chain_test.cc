@@ -7,6 +7,7 @@
 
 #include "base/kx_base.h"
 #include "print/kx_print.h"
+#include "sort/kx_sort.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"
 
@@ -57,6 +58,16 @@ TEST_F(PrintChainTest, EscapeAtTheFirstQuestionGoesBack) {
   EXPECT_EQ(m.last_program, "KX-BASE");
   EXPECT_EQ(m.console.RowText(25), "Your Command:");
   EXPECT_EQ(m.console.RowText(1), "A:CLIENTS: 2 Records");
+}
+
+TEST_F(PrintChainTest, ReachedFromTheSortProgram) {
+  // The sort hands over with the hand-over mark: a negative record length.
+  RunResult r = m.RunChain({{"KX-BASE", RunKxBase}, {"KX-PRINT", RunKxPrint}, {"KX-SORT", RunKxSort}}, "KX-BASE",
+                           "SOR{ENTER}{ESC}L{ENTER}NA{ENTER}");
+  ASSERT_TRUE(r.keys_ran_out);
+  EXPECT_EQ(m.last_program, "KX-PRINT");
+  EXPECT_EQ(m.console.RowText(3), "NAME         " + std::string(1, '\x11') + " 1");
+  EXPECT_EQ(m.console.RowText(24), "Column= 13. Field to List, or action:");
 }
 
 }  // namespace
