@@ -285,6 +285,12 @@ TEST_F(CloneRun, AFailureNeverLeavesAHalfClone) {
       EXPECT_EQ(m_.ReadFile("B:OLD.HDR"), "CODE\r\n 3\r\n") << n << ": the old database stays whole";
       EXPECT_EQ(m_.ReadFile("B:OLD.DTA").substr(0, 4), "A1 \r") << n;
     }
+    if (n == 1) {
+      // The data file's write failed and was written again once the user
+      // had made the device ready.
+      EXPECT_EQ(m_.ReadFile("B:OLD.HDR"), "NAME\r\n 10\r\n");
+      EXPECT_EQ(m_.ReadFile("B:OLD.DTA"), data);
+    }
     if (!triggered) {
       EXPECT_EQ(m_.ReadFile("B:OLD.HDR"), "NAME\r\n 10\r\n");
       EXPECT_GT(n, 3);
