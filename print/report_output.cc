@@ -166,6 +166,21 @@ void AskSubtotalField(PrintSession& s, ReportOutput& o) {
   }
 }
 
+// A pause of the run: the text and " Press [ENTER]:" on the prompt line.
+// Row 24 holds a line of the report here, not an instruction, so it stays
+// when the pause is answered.
+void Pause(PrintSession& s, std::string_view text) {
+  const bool clears = s.input.style.clear_instruction_row;
+  s.input.style.clear_instruction_row = false;
+  try {
+    s.input.Message(text);
+  } catch (...) {
+    s.input.style.clear_instruction_row = clears;
+    throw;
+  }
+  s.input.style.clear_instruction_row = clears;
+}
+
 // The records of a run, each read once in index order. The data file and
 // the index entries beyond the cache are read through read-only mappings,
 // so that a record costs no system call; where a file cannot be mapped the
@@ -328,7 +343,7 @@ void Run::Go(const Selection& selection) {
     if (paged()) FillPage();
     return;
   }
-  if (o_.kind == OutputKind::kScreen) s_.input.Message("End of detail list.");
+  if (o_.kind == OutputKind::kScreen) Pause(s_, "End of detail list.");
   WriteTotals();
   if (paged()) FillPage();
 }
@@ -347,7 +362,7 @@ void Run::BeginPage() {
     if (paged()) {
       FillPage();
     } else {
-      s_.input.Message("");
+      Pause(s_, "");
       ClearScreen(s_.console);
     }
   }
@@ -379,7 +394,7 @@ void Run::FillPage() {
   counter_ = 1;
   if (format_.options.pause_each_page) {
     out_.Flush();
-    s_.input.Message("NEW PAGE.");
+    Pause(s_, "NEW PAGE.");
   }
 }
 

@@ -219,31 +219,36 @@ TEST_F(SubtotalRun, DiskListHoldsThePrintedLines) {
 }
 
 TEST_F(SubtotalRun, ScreenShowsTheSameLines) {
-  ASSERT_FALSE(Print("F{ENTER}P{ENTER}N{ENTER}CI{ENTER}A{ENTER}{WAIT}Q{ENTER}").keys_ran_out);
-  std::vector<std::string> expected;
-  for (const std::string& l : Printed()) {
-    const size_t end = l.find_last_not_of(' ');
-    if (end != std::string::npos) expected.push_back(l.substr(0, end + 1));
-  }
-  // Without the title and date lines of the printed page.
-  expected.erase(expected.begin(), expected.begin() + 2);
+  for (const std::string subtotals : {"CI{ENTER}", "{ENTER}"}) {
+    SCOPED_TRACE(subtotals);
+    m_.printer = CapturePrinter();
+    ASSERT_FALSE(Print("F{ENTER}P{ENTER}N{ENTER}" + subtotals + "A{ENTER}{WAIT}Q{ENTER}").keys_ran_out);
+    std::vector<std::string> expected;
+    for (const std::string& l : Printed()) {
+      const size_t end = l.find_last_not_of(' ');
+      if (end != std::string::npos) expected.push_back(l.substr(0, end + 1));
+    }
+    // Without the title and date lines of the printed page.
+    expected.erase(expected.begin(), expected.begin() + 2);
 
-  // Stops at the closing menu, before Quit clears the screen.
-  const RunResult r = Print("F{ENTER}S{ENTER}CI{ENTER}A{ENTER}{WAIT}{ENTER}");
-  ASSERT_TRUE(r.keys_ran_out);
-  ASSERT_NE(m_.console.Dump().find("Enter L,S,F, or Q:"), std::string::npos) << m_.console.Dump();
-  std::vector<std::string> shown;
-  for (int row = 1; row <= 25; ++row) {
-    const std::string text = m_.console.RowText(row);
-    if (!text.empty()) shown.push_back(text);
+    // Stops at the closing menu, before Quit clears the screen.
+    const RunResult r = Print("F{ENTER}S{ENTER}" + subtotals + "A{ENTER}{WAIT}{ENTER}");
+    ASSERT_TRUE(r.keys_ran_out);
+    ASSERT_NE(m_.console.Dump().find("Enter L,S,F, or Q:"), std::string::npos) << m_.console.Dump();
+    std::vector<std::string> shown;
+    for (int row = 1; row <= 25; ++row) {
+      const std::string text = m_.console.RowText(row);
+      if (!text.empty()) shown.push_back(text);
+    }
+    // Every printed line is on the screen, in the same order; the pause
+    // before the totals takes none of them away.
+    size_t next = 0;
+    for (const std::string& line : shown) {
+      if (next < expected.size() && line == expected[next]) ++next;
+    }
+    EXPECT_EQ(next, expected.size()) << "missing: " << (next < expected.size() ? expected[next] : "") << "\n"
+                                     << m_.console.Dump();
   }
-  // Every printed line is on the screen, in the same order.
-  size_t next = 0;
-  for (const std::string& line : shown) {
-    if (next < expected.size() && line == expected[next]) ++next;
-  }
-  EXPECT_EQ(next, expected.size()) << "missing: " << (next < expected.size() ? expected[next] : "") << "\n"
-                                   << m_.console.Dump();
 }
 
 struct OptionCase {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,57 +14,19 @@
 #include <vector>
 
 #include "testing/child_process.h"
+#include "testing/terminal_session.h"
 
 namespace kx {
 namespace {
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  ::pclose(pipe);
-  return out;
+// Types each answer and Enter, a little apart.
+void Answer(TerminalSession& term, std::initializer_list<const char*> answers) {
+  for (const char* answer : answers) {
+    if (*answer) term.Type(answer);
+    term.Keys("Enter");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
-
-class TerminalSession {
- public:
-  TerminalSession(const std::filesystem::path& data, const std::filesystem::path& program)
-      : socket_("kx-report-test-" + std::to_string(::getpid()) + "-" + std::to_string(++sessions_)) {
-    std::string cmd = "tmux -L " + socket_ + " new-session -d -s kx -x 80 -y 25 -c '" + data.string() + "' 'env -u KX_PRINTER " +
-                      program.string() + "; echo KX-ENDED; sleep 30'";
-    started_ = std::system(cmd.c_str()) == 0;
-  }
-  ~TerminalSession() { RunCommand("tmux -L " + socket_ + " kill-server 2>/dev/null"); }
-  bool started() const { return started_; }
-
-  std::string Screen() { return RunCommand("tmux -L " + socket_ + " capture-pane -p -t kx"); }
-  // Waits until the screen shows `text`; false after half a minute.
-  bool WaitFor(const std::string& text) {
-    for (int i = 0; i < 600; ++i) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  void Keys(const std::string& keys) { RunCommand("tmux -L " + socket_ + " send-keys -t kx " + keys); }
-  void Type(const std::string& text) { Keys("-l '" + text + "'"); }
-  // Types each answer and Enter, a little apart.
-  void Answer(std::initializer_list<const char*> answers) {
-    for (const char* answer : answers) {
-      if (*answer) Type(answer);
-      Keys("Enter");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
-
- private:
-  static inline int sessions_ = 0;
-  std::string socket_;
-  bool started_ = false;
-};
 
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -77,7 +38,7 @@ std::string ReadAll(const std::filesystem::path& p) {
 std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 TEST(ReportTerminal, PrintedReportWithSubtotalsGoesToThePrinterFile) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   const std::filesystem::path program = BinDir() / "kx-base";
   ASSERT_TRUE(std::filesystem::exists(BinDir() / "kx-print"));
   const std::filesystem::path data =
@@ -92,25 +53,26 @@ TEST(ReportTerminal, PrintedReportWithSubtotalsGoesToThePrinterFile) {
   write("CLIENTS.INX", "SMBO120001JOAU3 0002" + std::string(10, '\\'));
   write("AMOUNTS.RPT", ":CLIENTS\r\n 1\r\n 2\r\n 3\r\n");
   {
-    TerminalSession term(data, program);
+    // The printer is the file LPT1.PRN, whatever the environment says.
+    TerminalSession term(data, "env -u KX_PRINTER " + program.string());
     ASSERT_TRUE(term.started());
     ASSERT_TRUE(term.WaitFor("Which drive (A-H) for the Database:")) << term.Screen();
-    term.Answer({"a", "clients"});
+    Answer(term, {"a", "clients"});
     ASSERT_TRUE(term.WaitFor("A:CLIENTS: 2 Records")) << term.Screen();
     term.Keys("F6");
     ASSERT_TRUE(term.WaitFor("Which format, or Press [ENTER]:")) << term.Screen();
-    term.Answer({"amounts"});
+    Answer(term, {"amounts"});
     ASSERT_TRUE(term.WaitFor("List on Printer,Screen,or Disk(P,S,D):")) << term.Screen();
-    term.Answer({"p"});
+    Answer(term, {"p"});
     ASSERT_TRUE(term.WaitFor("Shall I print an alignment pattern?")) << term.Screen();
     EXPECT_NE(term.Screen().find("Please setup your printer."), std::string::npos) << term.Screen();
-    term.Answer({"n"});
+    Answer(term, {"n"});
     ASSERT_TRUE(term.WaitFor("press [Enter] for no subtotals:")) << term.Screen();
-    term.Answer({"CI"});
+    Answer(term, {"CI"});
     ASSERT_TRUE(term.WaitFor("List All records or Selected (A or S):")) << term.Screen();
-    term.Answer({"a"});
+    Answer(term, {"a"});
     ASSERT_TRUE(term.WaitFor("Enter L,S,F, or Q:")) << term.Screen();
-    term.Answer({"q"});
+    Answer(term, {"q"});
     ASSERT_TRUE(term.WaitFor("KX-ENDED")) << term.Screen();
   }
   const std::string printed = ReadAll(data / "LPT1.PRN");
