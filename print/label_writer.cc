@@ -67,7 +67,7 @@ void WriteLabel(const ReportFormat& format, const std::vector<FieldDef>& fields,
         break;
       }
       case ItemKind::kBackspace: out.Write("\b"); break;
-      case ItemKind::kTab: Tab(item.number, out); break;
+      case ItemKind::kTab: TabToColumn(item.number, out); break;
       case ItemKind::kLineBreak:
         if (visible) {
           out.EndLine();

@@ -64,7 +64,7 @@ std::string RightAligned(std::string_view value);
 
 // Continues at column `column`, beginning a new line when the current one
 // already reaches it. A column below 1 writes nothing.
-void Tab(int column, LineSink& out);
+void TabToColumn(int column, LineSink& out);
 
 // The index position right-aligned in 4 characters, then a blank.
 std::string RecordNumberText(int position);
