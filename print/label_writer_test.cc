@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "print/kx_print.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"
-#include "print/kx_print.h"
 
 namespace kx {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <optional>
-#include <string_view>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "common/access_code.h"
 #include "common/chain_context.h"
