@@ -32,16 +32,10 @@ std::string RunCommand(const std::string& command) {
   return out;
 }
 
-// False when the program is missing (the caller then returns); under CI
-// that is a failure.
-bool HaveProgram(const char* program) {
-  if (std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0) return true;
-  if (std::getenv("CI") != nullptr) {
-    ADD_FAILURE() << program << " is not installed (tools/packages.sh installs it)";
-  } else {
-    std::printf("%s is not installed: skipped (tools/packages.sh installs it)\n", program);
-  }
-  return false;
+// Empty when the program is installed; else what to say.
+std::string MissingProgram(const std::string& program) {
+  if (std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0) return "";
+  return program + " is not installed (tools/packages.sh installs it)";
 }
 
 class TempFolder {
@@ -138,7 +132,10 @@ struct Sample {
 };
 
 TEST(OutsideReaders, SpreadsheetReadsOurDif) {
-  if (!HaveProgram("soffice")) return;
+  if (std::string missing = MissingProgram("soffice"); !missing.empty()) {
+    if (std::getenv("CI") != nullptr) FAIL() << missing;
+    GTEST_SKIP() << missing;
+  }
   TempFolder temp;
   ASSERT_FALSE(temp.path().empty());
   Sample s;
@@ -165,7 +162,10 @@ TEST(OutsideReaders, SpreadsheetReadsOurDif) {
 }
 
 TEST(OutsideReaders, CsvImportReadsOurMailMerge) {
-  if (!HaveProgram("sqlite3")) return;
+  if (std::string missing = MissingProgram("sqlite3"); !missing.empty()) {
+    if (std::getenv("CI") != nullptr) FAIL() << missing;
+    GTEST_SKIP() << missing;
+  }
   TempFolder temp;
   ASSERT_FALSE(temp.path().empty());
   Sample s;
