@@ -56,4 +56,38 @@ std::string EnterAccessCode(Console& console, std::string_view prompt, int dots)
   return code;
 }
 
+std::string EnterAccessCode(LineConsole& console, std::string_view prompt, int dots) {
+  console.Write(std::string(static_cast<size_t>(std::clamp(dots, 0, 79)), '.'));
+  console.Write("\r");
+  console.Write(prompt);
+  // The dots end where the row of dots ended, as on the screen.
+  int column = static_cast<int>(prompt.size());
+  const int last_column = std::max(std::clamp(dots, 0, 79), column);
+
+  std::string code;
+  code.reserve(kMaxAccessCodeLength + 1);
+  WipeOnUnwind guard(code);
+  for (;;) {
+    int key = console.ReadKeyNoEcho();
+    if (key < 0) break;
+    if (key == kKeyEnter) {
+      if (!code.empty()) break;
+      console.Beep();
+      continue;
+    }
+    if (code.size() + 1 > kMaxAccessCodeLength) {
+      console.Beep();
+      continue;
+    }
+    code.push_back(static_cast<char>(key));
+    if (column < last_column) {
+      console.Write(".");
+      ++column;
+    }
+  }
+  console.Write("\n");
+  guard.Release();
+  return code;
+}
+
 }  // namespace kx

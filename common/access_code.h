@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/line_console.h"
 
 namespace kx {
 
@@ -23,6 +24,11 @@ inline constexpr size_t kMaxAccessCodeLength = 255;
 // copy of the code is left behind in freed memory while it grows. The caller
 // owns the secret and wipes it (WipeString) when done.
 std::string EnterAccessCode(Console& console, std::string_view prompt, int dots);
+
+// The same on a line console: the row of dots, the prompt over it, then one
+// dot per key, and a new line after Enter. At the end of the input the code
+// typed so far is returned (empty when none), which no database accepts.
+std::string EnterAccessCode(LineConsole& console, std::string_view prompt, int dots);
 
 }  // namespace kx
 

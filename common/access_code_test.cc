@@ -99,3 +99,27 @@ TEST(AccessCode, LongCodesNeverScrollTheScreen) {
 
 }  // namespace
 }  // namespace kx
+
+namespace kx {
+namespace {
+
+TEST(LineAccessCode, DotsOnlyAndEnterFirstBeeps) {
+  HeadlessLineConsole c;
+  c.Type("\nsecret\n");
+  std::string code = EnterAccessCode(c, "Access code:", 20);
+  EXPECT_EQ(code, "secret");
+  EXPECT_EQ(c.beeps(), 1);
+  EXPECT_EQ(c.transcript().find("secret"), std::string::npos);
+  EXPECT_EQ(c.transcript(), std::string(20, '.') + "\rAccess code:\a......\n");
+}
+
+TEST(LineAccessCode, EndOfInputGivesWhatWasTyped) {
+  HeadlessLineConsole c;
+  c.Type("ab");
+  EXPECT_EQ(EnterAccessCode(c, "Access code:", 65), "ab");
+  HeadlessLineConsole empty;
+  EXPECT_EQ(EnterAccessCode(empty, "Access code:", 65), "");
+}
+
+}  // namespace
+}  // namespace kx

@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/fault_injection.h"
+#include "platform/new_file.h"
+
 namespace kx {
 
 namespace {
@@ -61,7 +64,13 @@ bool Drives::Exists(std::string_view file) const {
 }
 
 void Drives::Remove(std::string_view file) const {
-  if (::unlink(Resolve(file).c_str()) != 0 && errno != ENOENT) ThrowErrno();
+  std::filesystem::path p = Resolve(file);
+  if (InjectFileFault(FileOp::kRemove)) ThrowErrno();
+  if (::unlink(p.c_str()) != 0) {
+    if (errno != ENOENT) ThrowErrno();
+    return;
+  }
+  SyncFolder(p.parent_path());
 }
 
 std::vector<std::string> Drives::List(char drive, std::string_view extension) const {
@@ -78,6 +87,21 @@ std::vector<std::string> Drives::List(char drive, std::string_view extension) co
     if (dot == std::string::npos || name.substr(dot + 1) != extension) continue;
     if (!entry.is_regular_file(ec)) continue;
     names.push_back(name.substr(0, dot));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> Drives::ListFiles(char drive) const {
+  if (drive >= 'a' && drive <= 'h') drive = static_cast<char>(drive - 'a' + 'A');
+  if (drive < 'A' || drive > 'H' || !DriveReady(drive)) throw FileError(err::kDiskNotReady);
+  std::vector<std::string> names;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(root_ / std::string(1, drive), ec);
+  if (ec) throw FileError(err::kDiskNotReady);
+  for (const auto& entry : it) {
+    std::string name = entry.path().filename().string();
+    if (ValidFileName(name) && entry.is_regular_file(ec)) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -114,43 +138,18 @@ std::string Drives::ReadRootFile(std::string_view name, size_t limit) const {
 }
 
 void Drives::WriteFileAtomic(std::string_view file, std::string_view bytes) const {
-  std::filesystem::path p = Resolve(file);
-  std::filesystem::path tmp = p;
-  tmp += ".new~";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) ThrowErrno();
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw FileError(FileErrorFromErrno(e));
-    }
-    done += static_cast<size_t>(n);
-  }
-  // The descriptor is closed whether or not the flush worked.
-  const int sync_rc = ::fsync(fd);
-  const int sync_errno = errno;
-  const int close_rc = ::close(fd);
-  if (sync_rc != 0 || close_rc != 0) {
-    int e = sync_rc != 0 ? sync_errno : errno;
-    ::unlink(tmp.c_str());
-    throw FileError(FileErrorFromErrno(e));
-  }
-  if (::rename(tmp.c_str(), p.c_str()) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
-    throw FileError(FileErrorFromErrno(e));
-  }
-  // Make the rename itself durable.
-  int dfd = ::open(p.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  NewFile out;
+  out.Create(Resolve(file));
+  out.Append(bytes);
+  out.Commit();
+}
+
+void Drives::Rename(std::string_view from, std::string_view to) const {
+  std::filesystem::path source = Resolve(from);
+  std::filesystem::path target = Resolve(to);
+  if (InjectFileFault(FileOp::kRename) || ::rename(source.c_str(), target.c_str()) != 0) ThrowErrno();
+  SyncFolder(target.parent_path());
+  if (source.parent_path() != target.parent_path()) SyncFolder(source.parent_path());
 }
 
 }  // namespace kx

@@ -32,17 +32,23 @@ class Drives {
   bool DriveReady(char drive) const;
   bool Exists(std::string_view file) const;
   void Remove(std::string_view file) const;    // a missing file is no error
+  // Renames a file within the drives; a file of the new name is replaced.
+  void Rename(std::string_view from, std::string_view to) const;
 
   // Base names (upper case, no extension) of the files on the drive with the
   // given extension, in name order. Throws FileError 71 when not ready.
   std::vector<std::string> List(char drive, std::string_view extension) const;
+  // Every file of the drive whose name the system accepts ("NAME.EXT"), in
+  // name order. Throws FileError 71 when not ready.
+  std::vector<std::string> ListFiles(char drive) const;
 
   // Whole-file reads and writes. ReadFile throws 53 for a missing file.
   std::string ReadFile(std::string_view file) const;
   // A file of the data root itself, read up to `limit` bytes.
   std::string ReadRootFile(std::string_view name, size_t limit) const;
   // Writes a new file beside the old one, flushes it to the device and moves
-  // it over the old one, so a reader sees either the old or the new file.
+  // it over the old one, so a reader sees either the old or the new file
+  // (see NewFile, which also streams a large file written piece by piece).
   void WriteFileAtomic(std::string_view file, std::string_view bytes) const;
 
  private:

@@ -76,7 +76,10 @@ void MappedFile::OpenReadOnly(const std::filesystem::path& path, size_t record_s
 void MappedFile::Open(const std::filesystem::path& path, size_t record_size) {
   Close();
   if (record_size == 0) throw FileError(err::kBadRecordNumber);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // A work file is made anew: whatever stands under its name (an old work
+  // file, or a link planted there) is removed, never followed.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw FileError(FileErrorFromErrno(errno));
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) throw FileError(FileErrorFromErrno(errno));
   fd_ = fd;
   writable_ = true;

@@ -27,8 +27,9 @@ class MappedFile {
   // Opens an existing file for reading only and maps at most `max_records`
   // of its records. Throws FileError (53 when missing).
   void OpenReadOnly(const std::filesystem::path& path, size_t record_size, int64_t max_records);
-  // Opens for reading and writing, creating the file when missing; what it
-  // held is kept. No record is writable until Reserve. Throws FileError.
+  // Makes the file anew for reading and writing: whatever stood under its
+  // name (an old file, a link) is removed first, never followed. No record
+  // is writable until Reserve. Throws FileError.
   void Open(const std::filesystem::path& path, size_t record_size);
   // Makes records 1 to `records` writable, growing the file on the device
   // when it is shorter. Throws FileError (61 on a full disk).

@@ -34,7 +34,23 @@ class MappedFileTest : public ::testing::Test {
   HeadlessMachine m_;
 };
 
-TEST_F(MappedFileTest, WritesAreInTheFileAtOnceAndKeptOnReopen) {
+// A work file planted as a link to a file outside the drive is replaced by
+// a file of its own, never written through.
+TEST_F(MappedFileTest, APlantedLinkIsReplacedNotFollowed) {
+  std::filesystem::path victim = m_.root() / "victim";
+  { std::ofstream(victim) << "precious"; }
+  std::filesystem::create_symlink(victim, Path("W.$$$"));
+  MappedFile f;
+  f.Open(Path("W.$$$"), 3);
+  f.Reserve(1);
+  f.Write(1, "KEY");
+  f.Close();
+  EXPECT_EQ(FileBytes(victim), "precious");
+  EXPECT_FALSE(std::filesystem::is_symlink(Path("W.$$$")));
+  EXPECT_EQ(FileBytes(Path("W.$$$")), "KEY");
+}
+
+TEST_F(MappedFileTest, WritesAreInTheFileAtOnce) {
   MappedFile f;
   f.Open(Path("W.$$$"), 3);
   f.Reserve(2);
@@ -47,11 +63,11 @@ TEST_F(MappedFileTest, WritesAreInTheFileAtOnceAndKeptOnReopen) {
   EXPECT_EQ(FileBytes(Path("W.$$$")), std::string("AAABBB\0\0\0DDD", 12));
   f.Close();
 
-  f.Open(Path("W.$$$"), 3);  // not emptied
+  f.Open(Path("W.$$$"), 3);  // made anew: an old work file's keys are gone
   f.Reserve(1);
   char out[3];
   f.Read(1, out);
-  EXPECT_EQ(std::string(out, 3), "AAA");
+  EXPECT_EQ(std::string(out, 3), std::string(3, '\0'));
   f.Read(2, out);  // beyond the room reserved this time
   EXPECT_EQ(std::string(out, 3), std::string(3, '\0'));
   EXPECT_EQ(ErrorOf([&] { f.Write(2, "XXX"); }), err::kBadRecordNumber);

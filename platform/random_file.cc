@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/fault_injection.h"
 #include "platform/file_error.h"
 
 namespace kx {
@@ -87,6 +88,7 @@ std::string RandomFile::Read(int64_t record) const {
 void RandomFile::Write(int64_t record, const char* data) {
   if (fd_ < 0) throw FileError(err::kBadFileNumber);
   if (record < 1) throw FileError(err::kBadRecordNumber);
+  if (InjectFileFault(FileOp::kWrite)) throw FileError(FileErrorFromErrno(errno));
   off_t offset = static_cast<off_t>(record - 1) * static_cast<off_t>(record_size_);
   size_t done = 0;
   while (done < record_size_) {

@@ -55,6 +55,11 @@ RunResult HeadlessMachine::Run(const ProgramFunction& program, std::string_view 
   return result;
 }
 
+int HeadlessMachine::RunLines(const LineProgramFunction& program, std::string_view input) {
+  line_console.Type(input);
+  return program(line_platform);
+}
+
 RunResult HeadlessMachine::RunChain(const std::map<std::string, ProgramFunction>& programs,
                                     const std::string& first, std::string_view script) {
   console.Type(script);

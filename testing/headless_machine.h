@@ -10,8 +10,10 @@
 #include <string_view>
 
 #include "common/chain_context.h"
+#include "common/line_program.h"
 #include "common/program.h"
 #include "platform/headless_console.h"
+#include "platform/line_console.h"
 #include "platform/platform.h"
 
 namespace kx {
@@ -40,6 +42,9 @@ class HeadlessMachine {
   FixedClock clock;
   ChainContext context;
   Platform platform{console, drives, printer, clock};
+  // The console and platform of the programs that read plain typed lines.
+  HeadlessLineConsole line_console;
+  LinePlatform line_platform{line_console, drives, printer, clock};
 
   // Types the script and runs one program.
   RunResult Run(const ProgramFunction& program, std::string_view script = "");
@@ -48,6 +53,11 @@ class HeadlessMachine {
   RunResult RunChain(const std::map<std::string, ProgramFunction>& programs, const std::string& first,
                      std::string_view script = "");
   std::string last_program;  // the program that ended the chain
+
+  // Types `input` ("\n" ends each typed line) and runs a line program;
+  // returns its exit status. At the end of the input the program sees the
+  // input closed, as from an emptied pipe.
+  int RunLines(const LineProgramFunction& program, std::string_view input = "");
 
  private:
   std::filesystem::path root_;

@@ -1,0 +1,38 @@
+// What the three programs that read plain typed lines are: a function over
+// the line console, the drives, the printer and the clock, returning the
+// program's exit status. They use no chain context and start no program.
+// A tiny main runs one on the terminal; a test on the headless line console.
+#ifndef KX_COMMON_LINE_PROGRAM_H_
+#define KX_COMMON_LINE_PROGRAM_H_
+
+#include <cstddef>
+#include <functional>
+
+#include "platform/clock.h"
+#include "platform/drives.h"
+#include "platform/line_console.h"
+#include "platform/platform.h"
+#include "platform/printer.h"
+
+namespace kx {
+
+struct LinePlatform {
+  LineConsole& console;
+  Drives& drives;
+  Printer& printer;
+  Clock& clock;
+  size_t free_memory = kFreeMemory;
+};
+
+// Returns 0 when the program did its work, 1 when it ended on a failure
+// (which it has told the user about).
+using LineProgramFunction = std::function<int(LinePlatform&)>;
+
+// The main of a real line program: the current directory is the data
+// folder; a file or device error nobody answered is shown as a line and
+// ends the program with status 1.
+int RunLineProgramMain(const LineProgramFunction& program);
+
+}  // namespace kx
+
+#endif  // KX_COMMON_LINE_PROGRAM_H_

@@ -1,0 +1,253 @@
+#include "platform/line_console.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace kx {
+
+namespace {
+
+// Set while line wrapping is off on the terminal, so that a signal that
+// ends the program turns it back on.
+std::atomic<bool> g_wrap_off{false};
+
+void WriteRaw(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // a closed terminal: nothing more can be shown
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+void RestoreWrapAndEnd(int sig) {
+  if (g_wrap_off.exchange(false)) {
+    static const char kWrapOn[] = "\x1b[?7h";
+    (void)!::write(STDOUT_FILENO, kWrapOn, sizeof kWrapOn - 1);
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Turns the terminal's echo and line editing off for the life of a scope.
+class RawMode {
+ public:
+  RawMode() {
+    if (::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    termios raw = saved_;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+  }
+  ~RawMode() {
+    if (active_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  }
+
+ private:
+  termios saved_{};
+  bool active_ = false;
+};
+
+bool InputReady(int timeout_ms) {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&p, 1, timeout_ms) > 0 && (p.revents & POLLIN);
+}
+
+}  // namespace
+
+TerminalLineConsole::TerminalLineConsole()
+    : in_tty_(::isatty(STDIN_FILENO) == 1), out_tty_(::isatty(STDOUT_FILENO) == 1) {
+  if (out_tty_) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(sig, RestoreWrapAndEnd);
+  }
+}
+
+TerminalLineConsole::~TerminalLineConsole() { SetLineWrap(true); }
+
+void TerminalLineConsole::Write(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (unsigned char b : text) {
+    if (b == '\n' || b == '\r' || b == 7 || b == 8) {
+      out.push_back(static_cast<char>(b));
+    } else if (b >= 32 && b < 127) {
+      out.push_back(static_cast<char>(b));
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(b));
+    }
+  }
+  WriteRaw(STDOUT_FILENO, out);
+}
+
+int TerminalLineConsole::ReadByte() {
+  unsigned char b;
+  for (;;) {
+    ssize_t n = ::read(STDIN_FILENO, &b, 1);
+    if (n == 1) return b;
+    if (n < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
+int TerminalLineConsole::ReadCharacter() {
+  int b = ReadByte();
+  if (b < 0x80) return b;
+  int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
+  char32_t c = static_cast<char32_t>(b & (0x3F >> extra));
+  for (int i = 0; i < extra; ++i) {
+    int next = ReadByte();
+    if (next < 0) return -1;
+    c = (c << 6) | static_cast<char32_t>(next & 0x3F);
+  }
+  int cp = extra ? UnicodeToCp437(c) : -1;
+  return cp >= 0 ? cp : '?';
+}
+
+bool TerminalLineConsole::ReadLine(std::string* line) {
+  line->clear();
+  bool any = false;
+  for (;;) {
+    int c = ReadCharacter();
+    if (c < 0) return any;
+    any = true;
+    if (c == '\n') break;
+    line->push_back(static_cast<char>(c));
+  }
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return true;
+}
+
+int TerminalLineConsole::ReadKeyNoEcho() {
+  int c;
+  if (!waiting_.empty()) {
+    c = waiting_.front();
+    waiting_.pop_front();
+  } else if (in_tty_) {
+    RawMode raw;
+    c = ReadCharacter();
+  } else {
+    c = ReadCharacter();
+  }
+  if (c == '\n' || c == '\r') return 13;
+  return c;
+}
+
+bool TerminalLineConsole::KeyWaiting() {
+  if (!waiting_.empty()) return true;
+  if (!in_tty_) return false;
+  RawMode raw;
+  if (!InputReady(0)) return false;
+  int c = ReadByte();
+  if (c < 0) return false;
+  if (c == 27 && InputReady(30)) {
+    // An escape sequence (an arrow or function key), not the Escape key:
+    // its bytes are read and dropped.
+    while (InputReady(5)) ReadByte();
+    c = 0;
+  }
+  waiting_.push_back(c);
+  return true;
+}
+
+int TerminalLineConsole::ReadWaitingKey() {
+  if (waiting_.empty()) return -1;
+  int c = waiting_.front();
+  waiting_.pop_front();
+  return c;
+}
+
+void TerminalLineConsole::ClearScreen() {
+  if (out_tty_) WriteRaw(STDOUT_FILENO, "\x1b[H\x1b[2J");
+}
+
+void TerminalLineConsole::SetLineWrap(bool on) {
+  if (!out_tty_) return;
+  if (on && g_wrap_off.exchange(false)) WriteRaw(STDOUT_FILENO, "\x1b[?7h");
+  if (!on && !g_wrap_off.exchange(true)) WriteRaw(STDOUT_FILENO, "\x1b[?7l");
+}
+
+void HeadlessLineConsole::Write(std::string_view text) {
+  for (char c : text) {
+    if (c == 7) ++beeps_;
+  }
+  transcript_.append(text);
+}
+
+bool HeadlessLineConsole::ReadLine(std::string* line) {
+  line->clear();
+  if (read_ >= input_.size()) return false;
+  size_t end = input_.find('\n', read_);
+  if (end == std::string::npos) end = input_.size();
+  *line = input_.substr(read_, end - read_);
+  read_ = std::min(end + 1, input_.size());
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  // A terminal shows what was typed, and the Enter that ended it.
+  transcript_ += *line;
+  transcript_ += '\n';
+  return true;
+}
+
+int HeadlessLineConsole::ReadKeyNoEcho() {
+  if (read_ >= input_.size()) return -1;
+  unsigned char c = static_cast<unsigned char>(input_[read_++]);
+  return c == '\n' ? 13 : c;
+}
+
+bool HeadlessLineConsole::KeyWaiting() {
+  ++checks_;
+  auto it = timed_keys_.find(checks_);
+  if (it != timed_keys_.end()) {
+    waiting_.push_back(it->second);
+    timed_keys_.erase(it);
+  }
+  return !waiting_.empty();
+}
+
+int HeadlessLineConsole::ReadWaitingKey() {
+  if (waiting_.empty()) return -1;
+  int c = waiting_.front();
+  waiting_.pop_front();
+  return c;
+}
+
+std::vector<std::string> HeadlessLineConsole::Lines() const {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : transcript_) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line.push_back(c);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace kx

@@ -1,0 +1,89 @@
+#include "platform/line_console.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "testing/child_process.h"
+
+namespace kx {
+namespace {
+
+TEST(HeadlessLineConsole, LinesAreEchoedAfterTheirPromptsAndEndWithTheInput) {
+  HeadlessLineConsole c;
+  c.Type("B\r\nCLIENTS\nrest");
+  std::string line;
+  c.Write("Which drive:");
+  ASSERT_TRUE(c.ReadLine(&line));
+  EXPECT_EQ(line, "B");
+  c.Write("Name:");
+  ASSERT_TRUE(c.ReadLine(&line));
+  EXPECT_EQ(line, "CLIENTS");
+  ASSERT_TRUE(c.ReadLine(&line));  // a last line without its end still counts
+  EXPECT_EQ(line, "rest");
+  EXPECT_FALSE(c.ReadLine(&line));
+  EXPECT_EQ(c.Lines(), (std::vector<std::string>{"Which drive:B", "Name:CLIENTS", "rest"}));
+}
+
+TEST(HeadlessLineConsole, KeysWithoutEchoAndBeeps) {
+  HeadlessLineConsole c;
+  c.Type("ab\n");
+  EXPECT_EQ(c.ReadKeyNoEcho(), 'a');
+  EXPECT_EQ(c.ReadKeyNoEcho(), 'b');
+  EXPECT_EQ(c.ReadKeyNoEcho(), 13);
+  EXPECT_EQ(c.ReadKeyNoEcho(), -1);
+  c.Beep();
+  c.Write("x\ay");
+  EXPECT_EQ(c.beeps(), 2);
+  EXPECT_EQ(c.transcript(), "\ax\ay");
+}
+
+TEST(HeadlessLineConsole, AKeyWaitsFromTheCheckItWasPressedAt) {
+  HeadlessLineConsole c;
+  c.PressKeyAtCheck(3, 27);
+  EXPECT_FALSE(c.KeyWaiting());
+  EXPECT_FALSE(c.KeyWaiting());
+  EXPECT_TRUE(c.KeyWaiting());
+  EXPECT_TRUE(c.KeyWaiting());  // still there until read
+  EXPECT_EQ(c.ReadWaitingKey(), 27);
+  EXPECT_FALSE(c.KeyWaiting());
+  EXPECT_EQ(c.checks(), 5);
+}
+
+// The real console reads typed lines from a pipe as from a keyboard, and
+// never takes piped input for a waiting key.
+TEST(TerminalLineConsole, ReadsLinesFromAPipe) {
+  ChildResult r = RunInChild([] {
+    int fds[2];
+    if (::pipe(fds) != 0) _exit(2);
+    static const char kInput[] = "B\r\nCLIENTS\nxy";
+    if (::write(fds[1], kInput, sizeof kInput - 1) != sizeof kInput - 1) _exit(2);
+    ::close(fds[1]);
+    ::dup2(fds[0], STDIN_FILENO);
+    TerminalLineConsole c;
+    std::string line;
+    std::string out;
+    if (c.KeyWaiting()) out += "waiting!";
+    while (c.ReadLine(&line)) out += "[" + line + "]";
+    out += c.ReadKeyNoEcho() == -1 ? "end" : "more";
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+    _exit(0);
+  });
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.output, "[B][CLIENTS][xy]end");
+}
+
+TEST(TerminalLineConsole, WritesCodePage437AsUnicode) {
+  ChildResult r = RunInChild([] {
+    TerminalLineConsole c;
+    c.WriteLine("\xC9\xCD\xBB \xB0 A");
+    _exit(0);
+  });
+  EXPECT_EQ(r.output, "\u2554\u2550\u2557 \u2591 A\n");
+}
+
+}  // namespace
+}  // namespace kx

@@ -1,0 +1,144 @@
+#include "platform/new_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/fault_injection.h"
+#include "platform/file_error.h"
+
+namespace kx {
+
+namespace {
+
+std::string RandomSuffix() {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6];
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    // Without the random source a counter still gives names that differ;
+    // O_EXCL keeps them safe.
+    static unsigned counter = 0;
+    unsigned v = static_cast<unsigned>(::getpid()) * 2654435761u + ++counter;
+    for (unsigned char& b : bytes) {
+      b = static_cast<unsigned char>(v);
+      v = v * 1103515245u + 12345u;
+    }
+  }
+  std::string s;
+  for (unsigned char b : bytes) s.push_back(kChars[b % (sizeof kChars - 1)]);
+  return s;
+}
+
+void WriteAll(int fd, std::string_view bytes, uint64_t offset, bool positioned) {
+  if (InjectFileFault(FileOp::kWrite)) throw FileError(FileErrorFromErrno(errno));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = positioned ? ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                      static_cast<off_t>(offset + done))
+                           : ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(FileErrorFromErrno(errno));
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+void SyncFolder(const std::filesystem::path& folder) {
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+NewFile::~NewFile() { Abandon(); }
+
+NewFile::NewFile(NewFile&& other) noexcept
+    : fd_(other.fd_), size_(other.size_), target_(std::move(other.target_)), temp_(std::move(other.temp_)) {
+  other.fd_ = -1;
+  other.temp_.clear();
+}
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+  if (this != &other) {
+    Abandon();
+    fd_ = other.fd_;
+    size_ = other.size_;
+    target_ = std::move(other.target_);
+    temp_ = std::move(other.temp_);
+    other.fd_ = -1;
+    other.temp_.clear();
+  }
+  return *this;
+}
+
+void NewFile::Create(const std::filesystem::path& target) {
+  Abandon();
+  target_ = target;
+  size_ = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path temp = target;
+    temp += ".new~" + RandomSuffix();
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      fd_ = fd;
+      temp_ = temp;
+      return;
+    }
+    if (errno != EEXIST && errno != ELOOP) throw FileError(FileErrorFromErrno(errno));
+  }
+  throw FileError(err::kFileExists);
+}
+
+void NewFile::Append(std::string_view bytes) {
+  if (fd_ < 0) throw FileError(err::kBadFileNumber);
+  WriteAll(fd_, bytes, size_, true);
+  size_ += bytes.size();
+}
+
+void NewFile::WriteAt(uint64_t offset, std::string_view bytes) {
+  if (fd_ < 0) throw FileError(err::kBadFileNumber);
+  WriteAll(fd_, bytes, offset, true);
+  if (offset + bytes.size() > size_) size_ = offset + bytes.size();
+}
+
+void NewFile::Commit() {
+  if (fd_ < 0) throw FileError(err::kBadFileNumber);
+  // The descriptor is closed whether or not the flush worked.
+  const int sync_rc = ::fsync(fd_);
+  const int sync_errno = errno;
+  const int close_rc = ::close(fd_);
+  const int close_errno = errno;
+  fd_ = -1;
+  if (sync_rc != 0 || close_rc != 0) {
+    int e = sync_rc != 0 ? sync_errno : close_errno;
+    Abandon();
+    throw FileError(FileErrorFromErrno(e));
+  }
+  if (InjectFileFault(FileOp::kRename) || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    int e = errno;
+    Abandon();
+    throw FileError(FileErrorFromErrno(e));
+  }
+  temp_.clear();
+  SyncFolder(target_.parent_path());
+}
+
+void NewFile::Abandon() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+}
+
+}  // namespace kx

@@ -1,0 +1,62 @@
+// A file written anew and moved over the file it replaces only when it is
+// complete, so a reader sees either the old file or the whole new one.
+//
+// The new bytes go to a temporary file in the target's folder whose name is
+// fresh ("NAME.EXT.new~" and six random characters) and is created with
+// O_CREAT | O_EXCL | O_NOFOLLOW: it can never follow or reuse a file or link
+// that someone planted there. Commit flushes it to the device, renames it
+// over the target (a link planted under the target's name is replaced, not
+// followed) and makes the rename durable. A NewFile dropped or abandoned
+// before Commit removes its temporary file and leaves the target untouched.
+// The temporary names are not valid file names of the system, so no drive
+// listing ever shows them.
+#ifndef KX_PLATFORM_NEW_FILE_H_
+#define KX_PLATFORM_NEW_FILE_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+namespace kx {
+
+class NewFile {
+ public:
+  NewFile() = default;
+  ~NewFile();
+  NewFile(NewFile&& other) noexcept;
+  NewFile& operator=(NewFile&& other) noexcept;
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  // Creates the temporary file for `target`. Throws FileError.
+  void Create(const std::filesystem::path& target);
+  bool is_open() const { return fd_ >= 0; }
+  const std::filesystem::path& target() const { return target_; }
+  const std::filesystem::path& temp_path() const { return temp_; }
+
+  // Writes at the end of what was written so far. Throws FileError; the
+  // file stays usable, so the same piece can be written again.
+  void Append(std::string_view bytes);
+  // Writes at a byte offset (for files of records written by number).
+  void WriteAt(uint64_t offset, std::string_view bytes);
+  uint64_t size() const { return size_; }
+
+  // Flushes, renames over the target and syncs the folder. On failure
+  // throws FileError, and the temporary file is removed.
+  void Commit();
+  // Removes the temporary file; the target is untouched.
+  void Abandon();
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+};
+
+// Flushes a folder's entries (a new or renamed file's name) to the device.
+void SyncFolder(const std::filesystem::path& folder);
+
+}  // namespace kx
+
+#endif  // KX_PLATFORM_NEW_FILE_H_

@@ -1,0 +1,170 @@
+#include "platform/new_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/drives.h"
+#include "platform/fault_injection.h"
+#include "platform/file_error.h"
+
+namespace kx {
+namespace {
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Put(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Names in the drive folder, the temporary files included.
+std::vector<std::string> FolderNames(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class NewFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kx-newfile-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    std::filesystem::create_directory(root_ / "data");
+    std::filesystem::create_directory(root_ / "data" / "A");
+    std::filesystem::create_directory(root_ / "outside");
+  }
+  void TearDown() override {
+    DisarmFileFaults();
+    std::filesystem::remove_all(root_);
+  }
+  std::filesystem::path drive() const { return root_ / "data" / "A"; }
+  std::filesystem::path outside() const { return root_ / "outside"; }
+  std::filesystem::path root_;
+};
+
+TEST_F(NewFileTest, TargetChangesOnlyAtCommit) {
+  Put(drive() / "CL.INX", "old");
+  NewFile f;
+  f.Create(drive() / "CL.INX");
+  f.Append("new ");
+  f.WriteAt(4, "bytes");
+  EXPECT_EQ(f.size(), 9u);
+  EXPECT_EQ(Slurp(drive() / "CL.INX"), "old");
+  f.Commit();
+  EXPECT_EQ(Slurp(drive() / "CL.INX"), "new bytes");
+  EXPECT_EQ(FolderNames(drive()), std::vector<std::string>{"CL.INX"});
+}
+
+TEST_F(NewFileTest, DroppedBeforeCommitLeavesTargetAndNoTemporaryFile) {
+  Put(drive() / "CL.INX", "old");
+  {
+    NewFile f;
+    f.Create(drive() / "CL.INX");
+    f.Append("half");
+  }
+  EXPECT_EQ(Slurp(drive() / "CL.INX"), "old");
+  EXPECT_EQ(FolderNames(drive()), std::vector<std::string>{"CL.INX"});
+}
+
+TEST_F(NewFileTest, TemporaryNamesAreFreshAndNeverListed) {
+  NewFile a, b;
+  a.Create(drive() / "CL.INX");
+  b.Create(drive() / "CL.INX");
+  EXPECT_NE(a.temp_path(), b.temp_path());
+  EXPECT_EQ(a.temp_path().parent_path(), drive());
+  Drives drives(root_ / "data");
+  EXPECT_TRUE(drives.List('A', "INX").empty());
+}
+
+// Links planted under the names the old writer used, and under the target
+// names themselves: nothing outside the data folder is created or changed.
+TEST_F(NewFileTest, PlantedLinksAreNeverFollowed) {
+  Put(outside() / "victim", "precious");
+  for (const char* name : {"CL.INX.new~", "CL.HDR.new~", "CL.KEY.new~", "CL.HDR", "CL.KEY"}) {
+    std::filesystem::create_symlink(outside() / "victim", drive() / name);
+  }
+  std::filesystem::create_symlink(outside() / "missing", drive() / "CL.INX");  // dangling
+  Drives drives(root_ / "data");
+  drives.WriteFileAtomic("A:CL.INX", "index");
+  drives.WriteFileAtomic("A:CL.HDR", "header");
+  drives.WriteFileAtomic("A:CL.KEY", "keys");
+
+  EXPECT_EQ(Slurp(outside() / "victim"), "precious");
+  EXPECT_FALSE(std::filesystem::exists(outside() / "missing"));
+  EXPECT_EQ(FolderNames(outside()), std::vector<std::string>{"victim"});
+  for (const char* name : {"CL.INX", "CL.HDR", "CL.KEY"}) {
+    EXPECT_FALSE(std::filesystem::is_symlink(drive() / name)) << name;
+  }
+  EXPECT_EQ(Slurp(drive() / "CL.INX"), "index");
+  EXPECT_EQ(Slurp(drive() / "CL.HDR"), "header");
+  EXPECT_EQ(Slurp(drive() / "CL.KEY"), "keys");
+}
+
+TEST_F(NewFileTest, EveryInjectedFaultLeavesTheOldFile) {
+  Put(drive() / "CL.HDR", "old header");
+  Drives drives(root_ / "data");
+  for (int n = 1;; ++n) {
+    ScopedFileFaults faults(FaultPlan{.fail_at = n});
+    try {
+      drives.WriteFileAtomic("A:CL.HDR", "new header");
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.number(), err::kDiskFull);
+      EXPECT_EQ(Slurp(drive() / "CL.HDR"), "old header") << "fault at " << n;
+      EXPECT_EQ(FolderNames(drive()), std::vector<std::string>{"CL.HDR"}) << "fault at " << n;
+      continue;
+    }
+    EXPECT_FALSE(FileFaultTriggered());
+    EXPECT_EQ(n, 3);  // one write, one rename, then no operation is left to fail
+    break;
+  }
+  EXPECT_EQ(Slurp(drive() / "CL.HDR"), "new header");
+}
+
+TEST_F(NewFileTest, FaultPlansCountOnlyTheChosenOperations) {
+  Put(drive() / "X.DTA", "x");
+  Drives drives(root_ / "data");
+  {
+    ScopedFileFaults faults(FaultPlan{.fail_at = 1, .error = EIO, .ops = static_cast<int>(FileOp::kRemove)});
+    drives.WriteFileAtomic("A:Y.DTA", "y");  // a write and a rename: not counted
+    EXPECT_EQ(FileOpsCounted(), 0);
+    try {
+      drives.Remove("A:X.DTA");
+      ADD_FAILURE() << "the delete should have failed";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.number(), err::kDeviceIoError);
+    }
+    EXPECT_TRUE(std::filesystem::exists(drive() / "X.DTA"));
+  }
+  drives.Remove("A:X.DTA");
+  EXPECT_FALSE(std::filesystem::exists(drive() / "X.DTA"));
+}
+
+TEST_F(NewFileTest, RenameMovesWithinTheDrivesAndRefusesBadNames) {
+  Put(drive() / "OLD.HDR", "h");
+  Drives drives(root_ / "data");
+  drives.Rename("A:OLD.HDR", "A:NEW.HDR");
+  EXPECT_FALSE(std::filesystem::exists(drive() / "OLD.HDR"));
+  EXPECT_EQ(Slurp(drive() / "NEW.HDR"), "h");
+  EXPECT_THROW(drives.Rename("A:NEW.HDR", "A:../X.HDR"), FileError);
+  try {
+    drives.Rename("A:MISSING.HDR", "A:OTHER.HDR");
+    ADD_FAILURE();
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.number(), err::kFileNotFound);
+  }
+}
+
+}  // namespace
+}  // namespace kx
