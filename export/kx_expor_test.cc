@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "export/export_test_fixture.h"
+#include "platform/fault_injection.h"
 
 namespace kx {
 namespace {
@@ -259,6 +261,40 @@ TEST(KxExpor, FailureWhileWriting) {
     EXPECT_EQ(m.console.RowText(25), "(M,V,D,T):");
     EXPECT_TRUE(std::filesystem::is_empty(m.DrivePath('B')));
   }
+}
+
+// A full disk or a failing device at any write or rename of the output
+// leaves the file that was there before, and no temporary file beside it.
+TEST(KxExpor, FailingDeviceKeepsTheOldFile) {
+  int failures = 0;
+  for (int n = 1; n < 20; ++n) {
+    SCOPED_TRACE(n);
+    HeadlessMachine m;
+    WriteClients(m);
+    HandedFromBase(m);
+    m.WriteFile("B:CLIENTS.WS", "old file\r\n");
+    RunResult r;
+    bool triggered;
+    {
+      ScopedFileFaults faults(FaultPlan{.fail_at = n});
+      r = m.Run(RunKxExpor, "A{ENTER}CLIENTS{ENTER}M{ENTER}B{ENTER}{ENTER}");
+      triggered = FileFaultTriggered();
+    }
+    EXPECT_TRUE(r.keys_ran_out);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m.DrivePath('B'))) {
+      left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"CLIENTS.WS"});
+    if (!triggered) {
+      EXPECT_EQ(m.ReadFile("B:CLIENTS.WS"), Lines({"\"ADAMS\",.25", "\"BAKER\",0", "\"SMITH\",12.5"}));
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(m.ReadFile("B:CLIENTS.WS"), "old file\r\n");
+    EXPECT_EQ(m.console.RowText(25), "File not created. Press (ENTER):") << m.console.Dump();
+  }
+  EXPECT_GE(failures, 2);  // the write and the rename at least
 }
 
 // The cell and DIF files number their rows up to 10,000: a database of 9,999
