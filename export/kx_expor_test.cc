@@ -54,6 +54,25 @@ TEST(KxExpor, WritesEachFormatInIndexOrder) {
   }
 }
 
+// A database just defined: its index is 255 backslashes and its data file
+// not made yet.
+TEST(KxExpor, NewlyDefinedDatabase) {
+  HeadlessMachine m;
+  m.WriteFile("A:NEW.HDR", "NAME\r\n 6\r\nAMT#\r\n 5\r\n");
+  m.WriteFile("A:NEW.INX", std::string(255, '\\'));
+  HandedFromBase(m);
+  RunResult r = m.Run(RunKxExpor, "A{ENTER}NEW{ENTER}D{ENTER}B{ENTER}");
+  EXPECT_EQ(m.console.RowText(24), "FOUND 0 RECORDS");
+  r = m.Run(RunKxExpor, "A{ENTER}NEW{ENTER}D{ENTER}B{ENTER}{ENTER}{ESC}M{ENTER}B{ENTER}{ENTER}");
+  EXPECT_EQ(m.console.RowText(24), "File B:NEW.WS is created.");
+  EXPECT_EQ(m.ReadFile("B:NEW.WS"), "");
+  EXPECT_EQ(m.ReadFile("B:NEW.DIF"),
+            Lines({"TABLE", "0,1", "\"\"", "VECTORS", "0,2", "\"\"", "TUPLES", "0,0", "\"\"", "DATA", "0,0", "\"\"",
+                   "-1,0", "BOT", "1,0", "\"NAME\"", "1,0", "\"AMT#\"", "-1,0", "BOT", "1,0", "\"======\"", "1,0",
+                   "\"=====\"", "-1,0", "EOD"}));
+  EXPECT_FALSE(m.FileExists("A:NEW.DTA"));
+}
+
 TEST(KxExpor, ScreensOfTheDialogue) {
   HeadlessMachine m;
   WriteClients(m);
