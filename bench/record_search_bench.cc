@@ -63,7 +63,8 @@ void MakeDatabase(const std::filesystem::path& drive, const std::string& base, c
     data += Pad(name, 15) + Pad(city, 10) + Pad(zip, 5) + "\r";
     index += name.substr(0, 2) + city.substr(0, 2) + zip.substr(0, 2) + number;
   }
-  data += "\\" + std::string(30, ' ');
+  data += '\\';
+  data += std::string(30, ' ');
   index += std::string(10, '\\');
   WriteBytes(drive / (base + ".DTA"), data);
   WriteBytes(drive / (base + ".INX"), index);
