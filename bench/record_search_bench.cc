@@ -184,7 +184,7 @@ int main() {
       continue;
     }
     Times search = Summarise(times), grep = Summarise(grep_times);
-    std::printf("  %-50s %8.0f %8.0f %8.0f %8.0f %7.2f\n", f.what, search.best, search.median, grep.best,
+    std::printf("  %-50s %8.0f %8.0f %8.0f %8.0f %7.3f\n", f.what, search.best, search.median, grep.best,
                 grep.median, search.median / grep.median);
   }
   std::printf("Reproduce: cmake --build build --target record_search_bench && build/bin/record_search_bench\n");
