@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the manual pages in the folder given: every program has one, each
-# page's title names its own file, and each renders without a single warning
-# from groff or man.
+# page's title names its own file and the system's version, and each renders
+# without a single warning from groff or man.
 set -uo pipefail
-dir=${1:?usage: check_pages.sh DOC_FOLDER}
+dir=${1:?usage: check_pages.sh DOC_FOLDER VERSION}
+version=${2:?usage: check_pages.sh DOC_FOLDER VERSION}
 pages="kx.7"
 for program in kx-base kx-print kx-sort kx-util kx-expor kx-impor kx-fix kx-label; do
   pages="$pages $program.1"
@@ -25,8 +26,8 @@ for page in $pages; do
   name=${page%.*}
   section=${page##*.}
   upper=$(printf '%s' "$name" | tr 'a-z' 'A-Z')
-  if ! grep -q "^\.TH $upper $section " "$file"; then
-    fail "$page" "no title line '.TH $upper $section ...'"
+  if ! grep -q "^\.TH $upper $section [0-9-]* \"KX $version\" " "$file"; then
+    fail "$page" "no title line '.TH $upper $section DATE \"KX $version\" ...'"
   fi
   warnings=$(groff -man -ww -z -t "$file" 2>&1)
   [ -n "$warnings" ] && fail "$page" "groff: $warnings"
