@@ -10,6 +10,8 @@ for program in kx-base kx-print kx-sort kx-util kx-expor kx-impor kx-fix kx-labe
   pages="$pages $program.1"
 done
 
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
 failed=0
 bad_pages=""
 fail() {
@@ -31,9 +33,8 @@ for page in $pages; do
   fi
   warnings=$(groff -man -ww -z -t "$file" 2>&1)
   [ -n "$warnings" ] && fail "$page" "groff: $warnings"
-  rendered=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$file" 2>&1 >/dev/null)
-  [ -n "$rendered" ] && fail "$page" "man: $rendered"
-  text=$(MANWIDTH=80 man -E UTF-8 -l "$file" 2>/dev/null)
+  text=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$file" 2>"$errors")
+  [ -s "$errors" ] && fail "$page" "man: $(cat "$errors")"
   if ! printf '%s\n' "$text" | grep -q '^NAME'; then
     fail "$page" "rendered page has no NAME section"
   fi
