@@ -1,3 +1,6 @@
 #include "export/kx_expor.h"
 
-int main() { return kx::RunProgramMain(kx::RunKxExpor); }
+int main(int argc, char** argv) {
+  return kx::RunProgramMain(argc, argv, {"kx-expor", "Writes a database to a mail-merge, cell, DIF or text file."},
+                            kx::RunKxExpor);
+}

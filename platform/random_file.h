@@ -28,6 +28,9 @@ class RandomFile {
   size_t record_size() const { return record_size_; }
 
   void Read(int64_t record, char* out) const;
+  // Records first to first + count - 1 in one read, for readers that go on
+  // to the records after the one they need.
+  void ReadRecords(int64_t first, int64_t count, char* out) const;
   std::string Read(int64_t record) const;
   void Write(int64_t record, const char* data);
   void Write(int64_t record, const std::string& data);  // must be record_size bytes

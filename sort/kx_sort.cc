@@ -172,8 +172,9 @@ std::vector<SortField> SortProgram::AskSortFields() {
     char order = input_.Ask(InputRequest{"Ascending or Descending(A or D):", "AAaaDDdd", 101, true})[0];
     fields.push_back(MakeSortField(layout_, field, parsed, order == 'A'));
     const int f = field + 1;
-    WriteAt(console_, FormRow(f), LabelColumn(f) + 18,
-            std::string(1, static_cast<char>(kFieldMarker)) + NumberText(n) + " " + std::string(1, order));
+    std::string mark(1, static_cast<char>(kFieldMarker));
+    mark.append(NumberText(n)).append(1, ' ').append(1, order);
+    WriteAt(console_, FormRow(f), LabelColumn(f) + 18, mark);
     ++n;
   }
   return fields;
