@@ -60,6 +60,11 @@ class FixProgram {
   void ShowTitle();
   bool AskDatabase();
   bool ReadLayout();
+  // The input ended at a question: the prompt's line is closed.
+  bool EndOfInput() {
+    console_.WriteLine("");
+    return false;
+  }
   // Ends the program on a failure the user is told about.
   int Stop(const std::string& message) {
     console_.WriteLine(message);
@@ -91,7 +96,7 @@ void FixProgram::ShowTitle() {
 bool FixProgram::AskDatabase() {
   std::string drive;
   console_.Write("Which drive has the Database:");
-  if (!console_.ReadLine(&drive)) return false;
+  if (!console_.ReadLine(&drive)) return EndOfInput();
   drive = Upper(drive);
   if (drive.empty()) {
     console_.WriteLine("No drive was named.");
@@ -104,7 +109,7 @@ bool FixProgram::AskDatabase() {
   }
   std::string name;
   console_.Write("Enter the database name:");
-  if (!console_.ReadLine(&name)) return false;
+  if (!console_.ReadLine(&name)) return EndOfInput();
   name = Upper(name.substr(0, name.find('.')));
   if (!IsValidBaseName(name)) {
     console_.WriteLine("A database name is 1 to 8 letters, digits or \"!\".");

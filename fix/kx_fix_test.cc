@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -244,6 +246,182 @@ TEST(KxFix, AMissingDataFileGetsAnEndMarkerAndAnEmptyIndex) {
   EXPECT_EQ(m.ReadFile("A:SHOP.INX"), "\\\\  0001");
   const Lines lines = m.line_console.Lines();
   EXPECT_EQ(Between(lines, " 0 index records created.", ""), Lines{" 0 index records created."});
+}
+
+// The files of a drive folder, name and bytes.
+std::vector<std::pair<std::string, std::string>> Folder(const HeadlessMachine& m, char drive) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& f : std::filesystem::directory_iterator(m.DrivePath(drive))) {
+    files.emplace_back(f.path().filename().string(), m.ReadFile(std::string(1, drive) + ":" + f.path().filename().string()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Records scrambled each at its own number, as a protected database stores them.
+std::string Scrambled(const std::vector<std::string>& texts, const ScrambleKey& key) {
+  std::string file;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    std::string text = texts[i];
+    Scramble(text, static_cast<uint16_t>(i + 1), key);
+    file += text;
+  }
+  return file;
+}
+
+TEST(KxFix, AProtectedDatabaseIsRepairedScrambledAtEveryNumber) {
+  const ScrambleKey key = DeriveKey("Key-9");
+  HeadlessMachine m;
+  m.WriteFile("A:SAFE!.HDR", FormatHeader({{"NAME", 6}, {"X", 1}}, key));
+  m.WriteFile("A:SAFE!.DTA", Scrambled({Shop("AB", 'A'), Shop("\\CD", 'B'), Shop("EF", 'C'), kShopEnd}, key));
+  m.WriteFile("A:SAFE!.INX", Scrambled({std::string(8, '\\')}, key));
+  EXPECT_EQ(m.RunLines(KxFix, "A\nsafe!\nKey-9\n"), 0);
+  EXPECT_EQ(Between(m.line_console.Lines(), "   Fixed a record at # 2", "Endfile written at # 5"),
+            Lines{"   Fixed a record at # 2"});
+  EXPECT_EQ(m.ReadFile("A:SAFE!.DTA"),
+            Scrambled({Shop("AB", 'A'), Shop("@CD", 'B'), Shop("EF", 'C'), kShopEnd, kProperEnd}, key));
+  EXPECT_EQ(m.ReadFile("A:SAFE!.INX"), Scrambled({"ABA 0001", "@CB 0002", "EFC 0003", "\\   0004"}, key));
+  EXPECT_EQ(m.ReadFile("A:SAFE!.DTA").find("CD"), std::string::npos) << "nothing stored in the clear";
+}
+
+TEST(KxFix, StopsWithoutWritingAnything) {
+  struct Case {
+    const char* what;
+    const char* answers;
+    std::string last_line;
+    int beeps;
+  };
+  const Case cases[] = {
+      {"a wrong access code", "A\nSAFE!\nKey-8\n", "\aSecurity code incorrect.", 1},
+      {"a drive that is not ready", "C\nSAFE!\n", "Drive C: is not ready.", 0},
+      {"a drive outside A to H", "Z\nSAFE!\n", "Drive Z: is not ready.", 0},
+      {"no drive", "\nSAFE!\n", "No drive was named.", 0},
+      {"a missing header", "B\nSAFE!\nKey-9\n", "There is no database B:SAFE! (B:SAFE!.HDR was not found).", 0},
+      {"a name that is no database name", "A\n../SAFE!\n", "A database name is 1 to 8 letters, digits or \"!\".", 0},
+      {"the input ends at the name", "A\n", "Enter the database name:", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScrambleKey key = DeriveKey("Key-9");
+    HeadlessMachine m;
+    m.WriteFile("A:SAFE!.HDR", FormatHeader({{"NAME", 6}, {"X", 1}}, key));
+    m.WriteFile("A:SAFE!.DTA", Scrambled({Shop("AB", 'A'), Shop("\\CD", 'B'), kShopEnd}, key));
+    m.WriteFile("A:SAFE!.INX", Scrambled({"ABA 0001", "\\\\\\\\\\\\\\\\"}, key));
+    const auto before = Folder(m, 'A');
+    EXPECT_EQ(m.RunLines(KxFix, c.answers), 1);
+    EXPECT_EQ(m.line_console.Lines().back(), c.last_line);
+    EXPECT_EQ(m.line_console.beeps(), c.beeps);
+    EXPECT_EQ(Folder(m, 'A'), before);
+    EXPECT_TRUE(std::filesystem::is_empty(m.DrivePath('B')));
+  }
+}
+
+TEST(KxFix, HeadersThatCannotBeReadAreNamed) {
+  struct Case {
+    std::string header;
+    std::string last_line;
+    int beeps;
+  };
+  std::string many;
+  for (int i = 0; i < 42; ++i) many += "F\r\n 1\r\n";
+  const Case cases[] = {
+      {"NAME\r\n 66\r\n", "\aSecurity code incorrect.", 1},
+      {"", "A:SHOP.HDR holds no fields.", 0},
+      {many, "A:SHOP.HDR holds more than 41 fields.", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_line);
+    HeadlessMachine m;
+    m.WriteFile("A:SHOP.HDR", c.header);
+    EXPECT_EQ(m.RunLines(KxFix, "A\nSHOP\n"), 1);
+    EXPECT_EQ(m.line_console.Lines().back(), c.last_line);
+    EXPECT_EQ(m.line_console.beeps(), c.beeps);
+    EXPECT_FALSE(m.FileExists("A:SHOP.DTA"));
+    EXPECT_FALSE(m.FileExists("A:SHOP.INX"));
+  }
+}
+
+TEST(KxFix, AnIndexNumbersAtMost9999Records) {
+  std::string full;
+  for (int r = 1; r <= 9999; ++r) full += Shop("R" + Digits4(r), 'A');
+  {
+    HeadlessMachine m;
+    m.WriteFile("A:SHOP.HDR", "NAME\r\n 6\r\nX\r\n 1\r\n");
+    m.WriteFile("A:SHOP.DTA", full + kShopEnd);
+    EXPECT_EQ(m.RunLines(KxFix, "A\nSHOP\n"), 0);
+    const std::string inx = m.ReadFile("A:SHOP.INX");
+    ASSERT_EQ(inx.size(), 10000u * 8);
+    EXPECT_EQ(inx.substr(9998 * 8), "R9A 9999\\   0000");
+    EXPECT_EQ(Between(m.line_console.Lines(), " 9999 index records created.", ""),
+              Lines{" 9999 index records created."});
+  }
+  // One more record, before an end marker or with none, is refused whole.
+  for (const std::string& tail : {Shop("MORE", 'A') + kShopEnd, Shop("MORE", 'A')}) {
+    HeadlessMachine m;
+    m.WriteFile("A:SHOP.HDR", "NAME\r\n 6\r\nX\r\n 1\r\n");
+    m.WriteFile("A:SHOP.DTA", full + tail);
+    m.WriteFile("A:SHOP.INX", "old");
+    EXPECT_EQ(m.RunLines(KxFix, "A\nSHOP\n"), 1);
+    EXPECT_EQ(m.line_console.Lines().back(),
+              "The data holds more than 9999 records, more than an index can number. Nothing was changed.");
+    EXPECT_EQ(m.ReadFile("A:SHOP.DTA"), full + tail);
+    EXPECT_EQ(m.ReadFile("A:SHOP.INX"), "old");
+  }
+}
+
+TEST(KxFix, AFailedWriteLeavesFilesThatASecondRunCompletes) {
+  const std::string damaged = Shop("\\AB", 'A') + Shop("CD", 'B') + Shop("\\EF", 'C') + kShopEnd;
+  const std::string old_index = "ABA 0001" + std::string(8, '\\');
+  auto setup = [&](HeadlessMachine& m) {
+    m.WriteFile("A:SHOP.HDR", "NAME\r\n 6\r\nX\r\n 1\r\n");
+    m.WriteFile("A:SHOP.DTA", damaged);
+    m.WriteFile("A:SHOP.INX", old_index);
+  };
+  HeadlessMachine clean;
+  setup(clean);
+  ASSERT_EQ(clean.RunLines(KxFix, "A\nSHOP\n"), 0);
+  const auto repaired = Folder(clean, 'A');
+
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    HeadlessMachine m;
+    setup(m);
+    bool failed = false;
+    {
+      ScopedFileFaults faults(FaultPlan{.fail_at = n, .error = ENOSPC});
+      try {
+        m.RunLines(KxFix, "A\nSHOP\n");
+      } catch (const FileError& e) {
+        failed = true;
+        EXPECT_EQ(e.number(), err::kDiskFull);
+      }
+      EXPECT_EQ(failed, FileFaultTriggered());
+    }
+    if (!failed) {
+      EXPECT_EQ(Folder(m, 'A'), repaired);
+      EXPECT_GT(n, 3) << "two repairs, the end marker and the index at the least";
+      break;
+    }
+    // Each record is old or repaired; the index is the old one whole.
+    const std::string dta = m.ReadFile("A:SHOP.DTA");
+    for (size_t r = 0; r < damaged.size() / 8; ++r) {
+      const std::string now = dta.substr(r * 8, 8), before = damaged.substr(r * 8, 8);
+      EXPECT_TRUE(now == before || now == "@" + before.substr(1)) << "record " << r + 1 << ": " << now;
+    }
+    EXPECT_EQ(m.ReadFile("A:SHOP.INX"), old_index);
+    EXPECT_EQ(Folder(m, 'A').size(), 3u) << "no temporary file is left";
+    // A run stopped after its end marker was written leaves it behind the
+    // data; the second run puts its own after it.
+    EXPECT_EQ(m.RunLines(KxFix, "A\nSHOP\n"), 0);
+    const auto now = Folder(m, 'A');
+    ASSERT_EQ(now.size(), 3u);
+    EXPECT_EQ(now[2], repaired[2]) << "the index";
+    const std::string& repaired_dta = repaired[0].second;
+    EXPECT_EQ(now[0].second.substr(0, repaired_dta.size()), repaired_dta);
+    const std::string extra = now[0].second.substr(repaired_dta.size());
+    EXPECT_TRUE(extra.empty() || extra == kProperEnd) << extra;
+    ASSERT_LT(n, 20);
+  }
 }
 
 }  // namespace
