@@ -7,7 +7,9 @@
 // the copy and compares its live records with the state after the steps
 // acknowledged before the kill, or, when one step was under way, with the
 // state after that step too. Another program joins by adding a scenario to
-// the table: its starting database, its run in the child, its steps.
+// the table: its starting database, its run in the child, its steps (a
+// whole import, say, is one step whose effect is the imported records) and
+// how its inputs are counted (TypedLines for a line program).
 //
 // KX_CRASH_RUNS sets the trials per scenario (a few by default; thousands
 // for a long run) and KX_CRASH_SEED repeats a run.
@@ -17,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <iostream>
 #include <map>
 #include <random>
@@ -60,8 +61,13 @@ struct Scenario {
   const char* name;
   Live start;
   std::vector<Step> steps;
-  // Runs the program in the child, reading `script` and reporting to fd.
+  // Runs the program in the child, reading `script` and reporting to fd
+  // (RunReporting for a program of the screen consoles, RunLinesReporting
+  // for a line program).
   std::function<void(HeadlessMachine&, const std::string& script, int fd)> run;
+  // The inputs a step's script takes: ScriptKeys, or TypedLines for a line
+  // program.
+  std::function<int(std::string_view)> units = ScriptKeys;
 };
 
 // A database of twelve clients N0001 to N0012 in record order.
@@ -164,10 +170,7 @@ std::string Script(const Scenario& s) {
 
 std::vector<int> StepUnits(const Scenario& s) {
   std::vector<int> units;
-  for (const Step& step : s.steps) {
-    const std::deque<int> keys = ParseKeyScript(step.input);
-    units.push_back(static_cast<int>(std::count_if(keys.begin(), keys.end(), [](int k) { return k >= 0; })));
-  }
+  for (const Step& step : s.steps) units.push_back(s.units(step.input));
   return units;
 }
 

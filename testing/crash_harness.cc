@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <stdexcept>
 
 namespace kx {
@@ -151,6 +153,13 @@ CrashOutcome RunAndKill(const std::function<void(int fd)>& run, const std::vecto
   }
   return outcome;
 }
+
+int ScriptKeys(std::string_view script) {
+  const std::deque<int> keys = ParseKeyScript(script);
+  return static_cast<int>(std::count_if(keys.begin(), keys.end(), [](int k) { return k >= 0; }));
+}
+
+int TypedLines(std::string_view input) { return static_cast<int>(std::count(input.begin(), input.end(), '\n')); }
 
 std::chrono::microseconds TimeRun(const std::function<void(int fd)>& run) {
   const auto start = std::chrono::steady_clock::now();

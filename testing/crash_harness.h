@@ -24,6 +24,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/chain_context.h"
@@ -77,6 +78,12 @@ struct CrashOutcome {
 // the outcome from the inputs each step takes (`step_units`).
 CrashOutcome RunAndKill(const std::function<void(int fd)>& run, const std::vector<int>& step_units,
                         std::chrono::microseconds delay);
+
+// The inputs a script takes: keys in script notation ({WAIT} is no key),
+// and lines of typed input (each line ending with "\n" is one read; an
+// access code is read key by key, its Enter included, and counts its keys).
+int ScriptKeys(std::string_view script);
+int TypedLines(std::string_view input);
 
 // How long an undisturbed run of `run` takes from fork to end.
 std::chrono::microseconds TimeRun(const std::function<void(int fd)>& run);
