@@ -238,6 +238,20 @@ TEST(KxFix, DamageCases) {
   }
 }
 
+TEST(KxFix, RecordsOfTwoBytesKeepTheirEndMarkersOverRepeatedRuns) {
+  // One field of one character: the proper end marker is cut to "\\", which
+  // a second run must take for an end marker, not for a damaged record.
+  HeadlessMachine m;
+  m.WriteFile("A:ONE.HDR", "X\r\n 1\r\n");
+  m.WriteFile("A:ONE.DTA", "A\rB\r\\ ");
+  for (const std::string& data : {"A\rB\r\\ \\\\", "A\rB\r\\ \\\\\\\\"}) {
+    EXPECT_EQ(m.RunLines(KxFix, "A\nONE\n"), 0);
+    EXPECT_EQ(m.ReadFile("A:ONE.DTA"), data);
+    EXPECT_EQ(m.ReadFile("A:ONE.INX"), "A 0001B 0002\\ 0003");
+  }
+  EXPECT_EQ(m.line_console.transcript().find("Fixed"), std::string::npos);
+}
+
 TEST(KxFix, AMissingDataFileGetsAnEndMarkerAndAnEmptyIndex) {
   HeadlessMachine m;
   m.WriteFile("A:SHOP.HDR", "NAME\r\n 6\r\nX\r\n 1\r\n");

@@ -15,7 +15,7 @@ bool OnlyBlanksOrNul(std::string_view bytes) {
 // A record that may follow the end of the data: an end marker of either
 // kind, blanks, or NUL bytes (the tail of a file extended in blocks).
 bool BelongsToTail(std::string_view record) {
-  if (record.starts_with("\\\\^")) return OnlyBlanksOrNul(record.substr(3));
+  if (IsProperEndMarker(record)) return OnlyBlanksOrNul(record.substr(std::min<size_t>(3, record.size())));
   if (record.starts_with("\\")) return OnlyBlanksOrNul(record.substr(1));
   return OnlyBlanksOrNul(record);
 }
@@ -27,6 +27,12 @@ std::string ProperEndMarker(size_t record_size) {
   marker.resize(std::max<size_t>(record_size, 3), ' ');
   marker.resize(record_size);
   return marker;
+}
+
+bool IsProperEndMarker(std::string_view record) {
+  // In records of two bytes (one field of one character) the marker is cut
+  // to "\\".
+  return record.starts_with("\\\\^") || (record.size() < 3 && record == ProperEndMarker(record.size()));
 }
 
 bool IsDataEndMarker(std::string_view record) {
@@ -51,7 +57,7 @@ RepairPlan PlanRepair(const RecordFile& data) {
   const int64_t scan_to = std::min<int64_t>({plan.physical_records, whole, kMaxRecords + 1});
   for (int64_t r = 1; r <= scan_to; ++r) {
     const std::string record = data.Read(static_cast<int>(r));
-    if (record.starts_with("\\\\^")) {
+    if (IsProperEndMarker(record)) {
       plan.end_record = r;
       plan.proper_end = true;
       break;

@@ -41,6 +41,10 @@ struct RepairPlan {
 // The proper end marker: "\\^" followed by blanks to the record size.
 std::string ProperEndMarker(size_t record_size);
 
+// True for a record beginning with "\\^", and for the marker cut to the
+// record size where records are shorter than that.
+bool IsProperEndMarker(std::string_view record);
+
 // True for "\" followed only by blanks.
 bool IsDataEndMarker(std::string_view record);
 
