@@ -87,7 +87,8 @@ TEST(KxFixTerminal, RepairsADamagedDatabaseThatTheMainProgramThenOpens) {
     TerminalSession term(data, fix);
     ASSERT_TRUE(term.started());
     ASSERT_TRUE(term.WaitFor("Which drive has the Database:")) << term.Screen();
-    EXPECT_NE(term.Screen().find("\u2551               KX-FIX              \u2551"), std::string::npos) << term.Screen();
+    const std::string title = "\u2551               KX-FIX              \u2551";
+    EXPECT_NE(term.Screen().find(title), std::string::npos) << term.Screen();
     term.Type("a");
     term.Keys("Enter");
     ASSERT_TRUE(term.WaitFor("Enter the database name:")) << term.Screen();

@@ -122,8 +122,8 @@ TEST(KxFix, TheHealthyExampleNeedsNoFixesAndGetsAPhysicalIndex) {
 }
 
 TEST(KxFix, ADamagedRecordAnywhereInTheExampleIsRepaired) {
-  // Records 49 and 50 lie past the old scan limit of 48: left there, the
-  // index would stop at them and hide every record behind.
+  // The last records of the file are scanned like the first: a damaged one
+  // left there would end the index and hide every record behind it.
   for (int damaged : {7, 48, 49, 50}) {
     SCOPED_TRACE(damaged);
     HeadlessMachine m;
@@ -266,7 +266,8 @@ TEST(KxFix, AMissingDataFileGetsAnEndMarkerAndAnEmptyIndex) {
 std::vector<std::pair<std::string, std::string>> Folder(const HeadlessMachine& m, char drive) {
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& f : std::filesystem::directory_iterator(m.DrivePath(drive))) {
-    files.emplace_back(f.path().filename().string(), m.ReadFile(std::string(1, drive) + ":" + f.path().filename().string()));
+    const std::string name = f.path().filename().string();
+    files.emplace_back(name, m.ReadFile(std::string(1, drive) + ":" + name));
   }
   std::sort(files.begin(), files.end());
   return files;

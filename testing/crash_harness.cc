@@ -112,9 +112,10 @@ CrashOutcome RunAndKill(const std::function<void(int fd)>& run, const std::vecto
   std::vector<int> reports;
   std::string pending;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    struct timespec timeout = {static_cast<time_t>(left.count() / 1000000), static_cast<long>(left.count() % 1000000) * 1000};
+    const long left =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    struct timespec timeout = {static_cast<time_t>(left / 1000000), (left % 1000000) * 1000};
     struct pollfd p = {fd, POLLIN, 0};
     const int ready = ::ppoll(&p, 1, &timeout, nullptr);
     if (ready < 0 && errno == EINTR) continue;
