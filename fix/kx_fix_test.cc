@@ -244,7 +244,7 @@ TEST(KxFix, RecordsOfTwoBytesKeepTheirEndMarkersOverRepeatedRuns) {
   HeadlessMachine m;
   m.WriteFile("A:ONE.HDR", "X\r\n 1\r\n");
   m.WriteFile("A:ONE.DTA", "A\rB\r\\ ");
-  for (const std::string& data : {"A\rB\r\\ \\\\", "A\rB\r\\ \\\\\\\\"}) {
+  for (const std::string data : {"A\rB\r\\ \\\\", "A\rB\r\\ \\\\\\\\"}) {
     EXPECT_EQ(m.RunLines(KxFix, "A\nONE\n"), 0);
     EXPECT_EQ(m.ReadFile("A:ONE.DTA"), data);
     EXPECT_EQ(m.ReadFile("A:ONE.INX"), "A 0001B 0002\\ 0003");
