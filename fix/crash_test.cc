@@ -233,12 +233,16 @@ TEST(CrashRepair, EveryAcknowledgedRecordSurvivesAKillAndTheRepair) {
     SCOPED_TRACE(s.name);
     const std::string script = Script(s);
     const std::vector<int> units = StepUnits(s);
-    std::chrono::microseconds whole{0};
-    {
+    // The kills spread over a run's usual length: the middle of three
+    // timings (a flush to the device can take long once).
+    std::vector<std::chrono::microseconds> timings;
+    for (int i = 0; i < 3; ++i) {
       HeadlessMachine m;
       WriteClients(m, s.start);
-      whole = TimeRun([&](int fd) { s.run(m, script, fd); });
+      timings.push_back(TimeRun([&](int fd) { s.run(m, script, fd); }));
     }
+    std::sort(timings.begin(), timings.end());
+    const std::chrono::microseconds whole = timings[1];
     std::uniform_int_distribution<long> delay(0, whole.count());
     int killed = 0, mid_step = 0;
     for (int trial = 0; trial < Runs(); ++trial) {
