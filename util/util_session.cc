@@ -1,5 +1,6 @@
 #include "util/util_session.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/access_code.h"
@@ -86,7 +87,12 @@ void UtilSession::Fail(std::string_view message) {
 }
 
 void UtilSession::WriteLine(std::string_view text) {
-  console.Write(text);
+  // Blanked to the end of the row (short of the last cell, which would
+  // scroll): what an earlier line left there must not show behind it.
+  std::string line(text);
+  const size_t room = static_cast<size_t>(std::max(width - console.cursor_col(), 0));
+  if (line.size() < room) line.resize(room, ' ');
+  console.Write(line);
   console.NewLine();
 }
 

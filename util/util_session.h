@@ -48,7 +48,8 @@ class UtilSession {
   // Beeps and shows a message; the caller then returns to the menu.
   void Fail(std::string_view message);
   void Message(std::string_view message) { input.Message(message); }
-  // A line written at the cursor, the cursor moving to the next line.
+  // A line written at the cursor over what the row held, the cursor moving
+  // to the next line.
   void WriteLine(std::string_view text);
 
   // No key, or, for a protected database, the key of a code typed now.
