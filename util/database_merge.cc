@@ -83,31 +83,31 @@ int DatabaseMerge::Append(int per_batch) {
   int p = p0_;
   int appended = 0;
   std::string batch;
-  std::string record;
   for (;;) {
     const int64_t q = reader.next_record();
     const int read = reader.ReadBatch(per_batch, batch);
     if (read == 0) break;
+    // Each record passes from the second database's numbering to the
+    // first's in place in the batch, its index entry built on the way.
     for (int i = 0; i < read; ++i) {
-      record.assign(batch.data() + static_cast<size_t>(i) * record_size_, record_size_);
-      Unscramble(record, static_cast<uint16_t>(q + i), key_);
-      const bool end_marker = record[0] == '\\';
-      AddEntry(record.data(), p);
-      Scramble(record, static_cast<uint16_t>(p), key_);
-      position_ = p;
-      data_.Write(p, record);
-      if (!end_marker) ++appended;
-      ++p;
+      char* record = batch.data() + static_cast<size_t>(i) * record_size_;
+      Unscramble(record, record_size_, static_cast<uint16_t>(q + i), key_);
+      if (record[0] != '\\') ++appended;
+      AddEntry(record, p + i);
+      Scramble(record, record_size_, static_cast<uint16_t>(p + i), key_);
     }
+    position_ = p;
+    data_.WriteRecords(p, batch.data(), static_cast<size_t>(read));
+    p += read;
   }
   if (!reader.found_end_marker()) {
     // The second database's data file just ended: the merged one still needs
     // its end.
-    record = UtilityEndMarker();
-    AddEntry(record.data(), p);
-    Scramble(record, static_cast<uint16_t>(p), key_);
+    std::string marker = UtilityEndMarker();
+    AddEntry(marker.data(), p);
+    Scramble(marker, static_cast<uint16_t>(p), key_);
     position_ = p;
-    data_.Write(p, record);
+    data_.Write(p, marker);
   }
   data_.Close();
   return appended;

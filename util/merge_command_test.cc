@@ -228,9 +228,9 @@ TEST(Merge, EveryFailureRestoresTheFirstDatabase) {
     ASSERT_GE(after.dta.size(), first.dta.size());
     EXPECT_EQ(after.dta.substr(0, first.dta.size()), first.dta);
   }
-  // Each of the 61 records appended (end marker included) is written, then
-  // the index is written and put in place.
-  EXPECT_GT(n, 61);
+  // 61 records appended (end marker included) in two batches, then the
+  // index written and put in place.
+  EXPECT_EQ(n, 5);
 }
 
 }  // namespace
