@@ -2,6 +2,7 @@
 
 #include "common/database_name.h"
 #include "platform/new_file.h"
+#include "util/database_files.h"
 
 namespace kx {
 
@@ -36,7 +37,7 @@ std::string DatabaseMerge::UtilityEndMarker() const {
 
 int DatabaseMerge::LocateEnd() {
   RecordBatchReader reader;
-  reader.Open(drives_.Resolve(FileSpec(first_, ".DTA")), record_size_, key_, kMaxRecords + 1);
+  reader.Open(drives_.Resolve(FileSpec(first_, kDataExt)), record_size_, key_, kMaxRecords + 1);
   entries_.clear();
   old_end_.clear();
   std::string batch;
@@ -63,7 +64,7 @@ int DatabaseMerge::LocateEnd() {
 
 bool DatabaseMerge::MergedFitsLimit() {
   RecordBatchReader reader;
-  reader.Open(drives_.Resolve(FileSpec(second_, ".DTA")), record_size_, key_, kMaxRecords + 1);
+  reader.Open(drives_.Resolve(FileSpec(second_, kDataExt)), record_size_, key_, kMaxRecords + 1);
   const int64_t first_records = p0_ - 1;
   // The file's length bounds the second database's count; only one that
   // might pass the limit is read through.
@@ -77,9 +78,9 @@ bool DatabaseMerge::MergedFitsLimit() {
 
 int DatabaseMerge::Append(int per_batch) {
   RecordBatchReader reader;
-  reader.Open(drives_.Resolve(FileSpec(second_, ".DTA")), record_size_, key_, kMaxRecords + 1);
+  reader.Open(drives_.Resolve(FileSpec(second_, kDataExt)), record_size_, key_, kMaxRecords + 1);
   entries_.resize(static_cast<size_t>(p0_ - 1) * static_cast<size_t>(layout_.entry_size));
-  data_.Open(drives_.Resolve(FileSpec(first_, ".DTA")), record_size_);
+  data_.Open(drives_.Resolve(FileSpec(first_, kDataExt)), record_size_);
   int p = p0_;
   int appended = 0;
   std::string batch;
@@ -120,7 +121,7 @@ void DatabaseMerge::RebuildIndex() {
     Scramble(index.data() + at, entry_size, static_cast<uint16_t>(r), key_);
   }
   NewFile out;
-  out.Create(drives_.Resolve(FileSpec(first_, ".INX")));
+  out.Create(drives_.Resolve(FileSpec(first_, kIndexExt)));
   position_ = 1;
   out.Append(index);
   position_ = static_cast<int>(index.size() / entry_size) + 1;
@@ -130,7 +131,7 @@ void DatabaseMerge::RebuildIndex() {
 void DatabaseMerge::RestoreEnd() {
   data_ = RandomFile();
   RandomFile data;
-  data.Open(drives_.Resolve(FileSpec(first_, ".DTA")), record_size_);
+  data.Open(drives_.Resolve(FileSpec(first_, kDataExt)), record_size_);
   std::string marker = old_end_;
   if (marker.empty()) {
     marker = UtilityEndMarker();
