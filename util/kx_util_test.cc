@@ -88,6 +88,36 @@ TEST(KxUtilStart, ScreenFromTheContextOrDefaults) {
   }
 }
 
+// Every utility opens with a drive question and lists the names of the
+// databases on that drive, as many to a row as a listing entry fits.
+TEST(KxUtilStart, DriveListingShowsTheDatabaseNames) {
+  struct Case {
+    int16_t width;
+    std::vector<const char*> rows;  // rows 6, 7, ...
+  };
+  const Case cases[] = {
+      {80, {"ALPHA         BRAVO         CHARLIE       DELTA         ECHO", "PAY!"}},
+      {40, {"ALPHA         BRAVO         CHARLIE", "DELTA         ECHO          PAY!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    HeadlessMachine m;
+    for (const char* name : {"ECHO", "ALPHA", "PAY!", "CHARLIE", "DELTA", "BRAVO"}) {
+      WriteDatabase(m, std::string("A:") + name, MakeDatabase(kTwoFields, 1, "X"));
+    }
+    m.WriteFile("A:NOTES.TXT", "not a database");
+    m.context.database = "1A:ALPHA";
+    m.context.screen_width = c.width;
+    m.context.foreground = 7;
+    RunResult r = m.Run(RunKxUtil, "a{ENTER}");
+    EXPECT_TRUE(r.keys_ran_out);
+    EXPECT_EQ(m.console.RowText(5), "");
+    for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(m.console.RowText(6 + static_cast<int>(i)), c.rows[i]);
+    EXPECT_EQ(m.console.RowText(6 + static_cast<int>(c.rows.size())), "") << m.console.Dump();
+    EXPECT_EQ(m.console.RowText(25), "Which Database to copy:");
+  }
+}
+
 TEST(KxUtilMenu, WaysOut) {
   struct Case {
     const char* what;

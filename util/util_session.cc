@@ -14,8 +14,8 @@ namespace kx {
 
 namespace {
 
-// The width of one entry of a drive listing ("CLIENTS .HDR") and the
-// distance between entries.
+// The width of one entry of a drive listing ("CLIENTS .HDR"), which decides
+// how many fit on a row, and the distance between entries.
 constexpr int kEntryWidth = 12;
 constexpr int kEntrySpacing = 14;
 constexpr int kFirstListRow = 6;
@@ -62,17 +62,13 @@ std::optional<char> UtilSession::AskDriveWithListing(std::string_view prompt) {
     Fail(std::string("Database not on drive ") + drive);
     return std::nullopt;
   }
-  // The names as a drive listing shows them, then the extensions blanked
-  // out, so that just the names of the databases remain.
+  // The names as a drive listing places them, without their extension.
   const int per_row = (width - kEntryWidth) / kEntrySpacing + 1;
   for (size_t i = 0; i < names.size(); ++i) {
     const int row = kFirstListRow + static_cast<int>(i) / per_row;
     if (row > kLastListRow) break;  // the prompt rows stay free
     const int col = static_cast<int>(i) % per_row * kEntrySpacing + 1;
-    WriteAt(console, row, col, FitToLength(names[i], 8) + ".HDR");
-  }
-  for (int row = 5; row <= kLastListRow; ++row) {
-    for (int col = 9; col <= width - kEntrySpacing; col += kEntrySpacing) WriteAt(console, row, col, "    ");
+    WriteAt(console, row, col, names[i]);
   }
   return drive;
 }
