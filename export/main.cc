@@ -1,0 +1,3 @@
+#include "export/kx_expor.h"
+
+int main() { return kx::RunProgramMain(kx::RunKxExpor); }
