@@ -1,0 +1,3 @@
+#include "import/kx_impor.h"
+
+int main() { return kx::RunLineProgramMain(kx::KxImpor); }
