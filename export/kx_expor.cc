@@ -183,9 +183,10 @@ ExportFormat FormatOfKey(char key) {
 // The format menu, the writing and the closing pause. True when the file is
 // written and the user pressed Enter at the end; false to show the menu again.
 bool ExportProgram::ExportOnce() {
+  // Shown again after an Escape, the menu replaces what the last run left
+  // below the listing (the count moved the screen up a row).
   const std::string blank_row(static_cast<size_t>(width_), ' ');
-  WriteAt(console_, 23, 1, blank_row);
-  WriteAt(console_, 24, 1, blank_row);
+  for (int row = kListingLastRow + 2; row <= 24; ++row) WriteAt(console_, row, 1, blank_row);
   WriteAt(console_, 23, 1, "Export to MailMerge, Visicalc,");
   WriteAt(console_, 24, 1, "   Dif, or Text-editor: ");
   const ExportFormat format =

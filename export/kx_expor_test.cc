@@ -78,6 +78,14 @@ TEST(KxExpor, ScreensOfTheDialogue) {
   EXPECT_EQ(m.context.record_count, 3);
   EXPECT_FALSE(m.FileExists("A:OTHER.DIF"));
 
+  // Escape at the last pause: the menu again, the lines of the last run gone.
+  r = m.Run(RunKxExpor, "A{ENTER}OTHER{ENTER}D{ENTER}A{ENTER}{ENTER}{ESC}");
+  EXPECT_TRUE(m.FileExists("A:OTHER.DIF"));
+  EXPECT_EQ(m.console.RowText(22), "");
+  EXPECT_EQ(m.console.RowText(23), "Export to MailMerge, Visicalc,");
+  EXPECT_EQ(m.console.RowText(24), "   Dif, or Text-editor:");
+  EXPECT_EQ(m.console.RowText(25), "(M,V,D,T):");
+
   r = m.Run(RunKxExpor, "A{ENTER}PAY!{ENTER}");
   EXPECT_EQ(m.console.RowText(25), "Access code:" + std::string(53, '.'));
 }

@@ -92,6 +92,21 @@ std::vector<std::string> Drives::List(char drive, std::string_view extension) co
   return names;
 }
 
+std::vector<std::string> Drives::ListFiles(char drive) const {
+  if (drive >= 'a' && drive <= 'h') drive = static_cast<char>(drive - 'a' + 'A');
+  if (drive < 'A' || drive > 'H' || !DriveReady(drive)) throw FileError(err::kDiskNotReady);
+  std::vector<std::string> names;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(root_ / std::string(1, drive), ec);
+  if (ec) throw FileError(err::kDiskNotReady);
+  for (const auto& entry : it) {
+    std::string name = entry.path().filename().string();
+    if (ValidFileName(name) && entry.is_regular_file(ec)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 namespace {
 
 std::string ReadWholeFile(const std::filesystem::path& p, size_t limit) {

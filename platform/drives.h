@@ -38,6 +38,9 @@ class Drives {
   // Base names (upper case, no extension) of the files on the drive with the
   // given extension, in name order. Throws FileError 71 when not ready.
   std::vector<std::string> List(char drive, std::string_view extension) const;
+  // Every file of the drive whose name the system accepts ("NAME.EXT"), in
+  // name order. Throws FileError 71 when not ready.
+  std::vector<std::string> ListFiles(char drive) const;
 
   // Whole-file reads and writes. ReadFile throws 53 for a missing file.
   std::string ReadFile(std::string_view file) const;

@@ -1,0 +1,218 @@
+#include "label/kx_label.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "label/label_sheet.h"
+#include "label/list_file.h"
+#include "platform/file_error.h"
+
+namespace kx {
+
+namespace {
+
+constexpr int kEscape = 27;
+
+// The program's name and notice in a box of double lines, 37 wide.
+std::vector<std::string> Banner() {
+  const std::string bar(35, '\xCD');
+  return {"\xC9" + bar + "\xBB", "\xBA             KX-LABEL              \xBA",
+          "\xBA  Labels printed several across    \xBA", "\xBA  Copyright KX. All rights reserved\xBA",
+          "\xC8" + bar + "\xBC"};
+}
+
+// The input ended before the questions were answered.
+struct InputEnded {};
+
+class LabelProgram {
+ public:
+  explicit LabelProgram(LinePlatform& p) : p_(p), con_(p.console) {}
+  int Run();
+
+ private:
+  std::string Ask(std::string_view prompt);
+  // A whole number in [low, high]; other numbers beep and ask again, text
+  // that is no number asks again.
+  int AskNumber(std::string_view prompt, int low, int high);
+  void ListDrive(char drive);
+  SheetLayout AskLayout(int pitch);
+  void Print(const std::string& line);
+
+  LinePlatform& p_;
+  LineConsole& con_;
+};
+
+std::optional<long> WholeNumber(std::string_view text) {
+  size_t b = text.find_first_not_of(' ');
+  size_t e = text.find_last_not_of(' ');
+  if (b == std::string_view::npos) return std::nullopt;
+  text = text.substr(b, e - b + 1);
+  size_t i = text[0] == '+' || text[0] == '-' ? 1 : 0;
+  if (i == text.size() || text.size() - i > 9) return std::nullopt;
+  for (size_t k = i; k < text.size(); ++k) {
+    if (text[k] < '0' || text[k] > '9') return std::nullopt;
+  }
+  long v = std::stol(std::string(text));
+  return v;
+}
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string LineRule() { return std::string(39, '\xB0'); }
+
+}  // namespace
+
+std::string LabelProgram::Ask(std::string_view prompt) {
+  con_.Write(prompt);
+  std::string answer;
+  if (!con_.ReadLine(&answer)) throw InputEnded{};
+  return answer;
+}
+
+int LabelProgram::AskNumber(std::string_view prompt, int low, int high) {
+  for (;;) {
+    std::optional<long> n = WholeNumber(Ask(prompt));
+    if (!n) continue;
+    if (*n >= low && *n <= high) return static_cast<int>(*n);
+    con_.Beep();
+  }
+}
+
+void LabelProgram::ListDrive(char drive) {
+  std::vector<std::string> names = p_.drives.ListFiles(drive);
+  std::string row;
+  for (const std::string& name : names) {
+    size_t dot = name.find('.');
+    std::string base = name.substr(0, dot);
+    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    std::string entry = base + std::string(8 - base.size(), ' ') + "." + ext + std::string(3 - ext.size(), ' ');
+    if (row.size() + 14 > 80) {
+      con_.WriteLine(row.substr(0, row.find_last_not_of(' ') + 1));
+      row.clear();
+    }
+    row += entry + "  ";
+  }
+  if (!row.empty()) con_.WriteLine(row.substr(0, row.find_last_not_of(' ') + 1));
+}
+
+SheetLayout LabelProgram::AskLayout(int pitch) {
+  SheetLayout layout;
+  layout.pitch = pitch;
+  layout.across = AskNumber("How many labels across the page? ", 1, kMaxAcross);
+  for (;;) {
+    con_.WriteLine("In which print position is");
+    layout.first_column = AskNumber("   Column 1 of the first label? ", 1, 132);
+    con_.WriteLine("In which print position is");
+    layout.second_column = AskNumber("   Column 1 of the second label? ", layout.first_column + 1, 255);
+    if (layout.width() >= 6 && layout.width() <= 99) return layout;
+    con_.Beep();
+  }
+}
+
+void LabelProgram::Print(const std::string& line) {
+  // A printer that fails (out of paper, switched off) is made ready by the
+  // user; the same line is printed again.
+  for (;;) {
+    try {
+      p_.printer.Write(line + "\r\n");
+      return;
+    } catch (const FileError&) {
+      con_.WriteLine("Make output device ready, then");
+      Ask("press [Enter]");
+    }
+  }
+}
+
+int LabelProgram::Run() {
+  for (int i = 0; i < 25; ++i) con_.Write("\n");
+  for (const std::string& line : Banner()) con_.WriteLine(line);
+  con_.Write("\n\n");
+
+  std::string drive_answer = UpperAscii(Ask("Which drive has Labels list file? "));
+  char drive = drive_answer.empty() ? ' ' : drive_answer[0];
+  con_.WriteLine(LineRule());
+  try {
+    ListDrive(drive);
+  } catch (const FileError& e) {
+    con_.WriteLine(std::string("Cannot list drive ") + drive + ": " + e.what());
+    return 1;
+  }
+  con_.WriteLine(LineRule());
+  con_.Write("\n");
+
+  con_.WriteLine("What is the FileName of the");
+  con_.WriteLine("  Labels list file? ");
+  // File names are kept in upper case by every program of the system.
+  std::string name = UpperAscii(Trim(Ask("  example:  ONEUP.LST     :")));
+  con_.Write("\n");
+  const std::string file_spec = std::string(1, drive) + ":" + name;
+  std::optional<ListFile> file;
+  try {
+    file.emplace(p_.drives.ReadFile(file_spec));
+  } catch (const FileError& e) {
+    con_.WriteLine("Cannot open " + file_spec + ": " + e.what());
+    return 1;
+  }
+
+  int pitch = FindLabelPitch(*file);
+  file->Rewind();
+  con_.Write("\n");
+  if (pitch == 0) {
+    con_.WriteLine("How many print positions");
+    con_.WriteLine("    from the top of one label");
+    pitch = AskNumber("    to the top of the next label? ", 1, kMaxPitch);
+  }
+  SheetLayout layout = AskLayout(pitch);
+  int start_label = AskNumber("Start printing at which label # ? ", 1, 9999999);
+  int copies = AskNumber("How many copies? ", 1, 9999999);
+
+  con_.WriteLine("Please make your printer ready.");
+  for (;;) {
+    con_.WriteLine("Type 'L' to print Labels, or");
+    std::string answer = Trim(Ask("type 'A' to get an Alignment pattern:"));
+    if (answer == "L" || answer == "l") break;
+    if (answer == "A" || answer == "a") {
+      Print(AlignmentPattern(layout));
+    } else {
+      con_.Beep();
+    }
+  }
+
+  SheetOutput out;
+  out.escape_pressed = [this] { return con_.KeyWaiting() && con_.ReadWaitingKey() == kEscape; };
+  out.print_line = [this](const std::string& line) { Print(line); };
+  for (int copy = 1; copy <= copies; ++copy) {
+    con_.WriteLine("Press (Esc) to stop printing");
+    file->Rewind();
+    PrintLabelCopy(*file, layout, start_label, out);
+    start_label = 0;
+  }
+  p_.printer.Finish();
+  return 0;
+}
+
+int KxLabel(LinePlatform& platform) {
+  LabelProgram program(platform);
+  try {
+    return program.Run();
+  } catch (const InputEnded&) {
+    platform.console.WriteLine("");
+    platform.console.WriteLine("KX-LABEL ended: the input closed before every question was answered.");
+    return 1;
+  }
+}
+
+}  // namespace kx

@@ -1,0 +1,3 @@
+#include "label/kx_label.h"
+
+int main() { return kx::RunLineProgramMain(kx::KxLabel); }

@@ -1,0 +1,45 @@
+// A real pseudo-terminal for tests: a detached tmux session of 80 x 25 runs a
+// program in a data folder, takes keys as a person types them and shows its
+// screen as text. Each session has a tmux server of its own, so a server
+// being shut down never meets the next session's start.
+#ifndef KX_TESTING_TERMINAL_SESSION_H_
+#define KX_TESTING_TERMINAL_SESSION_H_
+
+#include <filesystem>
+#include <string>
+
+namespace kx {
+
+// The output of a shell command.
+std::string RunCommand(const std::string& command);
+
+// True when tmux can be run here.
+bool TmuxAvailable();
+
+class TerminalSession {
+ public:
+  // Runs `command` (a program path, or a shell command line) in `data`;
+  // "KX-ENDED" is shown when it ends.
+  TerminalSession(const std::filesystem::path& data, const std::string& command);
+  ~TerminalSession();
+  bool started() const { return started_; }
+
+  std::string Screen();
+  // Waits until the screen shows `text`; false after half a minute (a
+  // sanitized build on a busy machine can take seconds to start).
+  bool WaitFor(const std::string& text);
+  // Sends tmux key names ("Enter", "F7", "Escape").
+  void Keys(const std::string& keys);
+  // Types text literally.
+  void Type(const std::string& text);
+  // Types a line of text and Enter.
+  void Line(const std::string& text);
+
+ private:
+  std::string socket_;
+  bool started_ = false;
+};
+
+}  // namespace kx
+
+#endif  // KX_TESTING_TERMINAL_SESSION_H_
