@@ -31,7 +31,8 @@ InputStyle ExportInputStyle() {
   return style;
 }
 
-// A question left unanswered because the database could not be settled.
+// The drive or name answered leads to no database (drive not ready, no
+// header there).
 struct SpecificationError {};
 
 class ExportProgram {

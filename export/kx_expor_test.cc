@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "export/export_test_fixture.h"
+#include "platform/fault_injection.h"
 
 namespace kx {
 namespace {
@@ -50,6 +52,25 @@ TEST(KxExpor, WritesEachFormatInIndexOrder) {
     EXPECT_EQ(m.console.RowText(25), " Press (ENTER):") << m.console.Dump();
     EXPECT_EQ(m.ReadFile("A:CLIENTS.DTA") + m.ReadFile("A:CLIENTS.INX"), before);
   }
+}
+
+// A database just defined: its index is 255 backslashes and its data file
+// not made yet.
+TEST(KxExpor, NewlyDefinedDatabase) {
+  HeadlessMachine m;
+  m.WriteFile("A:NEW.HDR", "NAME\r\n 6\r\nAMT#\r\n 5\r\n");
+  m.WriteFile("A:NEW.INX", std::string(255, '\\'));
+  HandedFromBase(m);
+  RunResult r = m.Run(RunKxExpor, "A{ENTER}NEW{ENTER}D{ENTER}B{ENTER}");
+  EXPECT_EQ(m.console.RowText(24), "FOUND 0 RECORDS");
+  r = m.Run(RunKxExpor, "A{ENTER}NEW{ENTER}D{ENTER}B{ENTER}{ENTER}{ESC}M{ENTER}B{ENTER}{ENTER}");
+  EXPECT_EQ(m.console.RowText(24), "File B:NEW.WS is created.");
+  EXPECT_EQ(m.ReadFile("B:NEW.WS"), "");
+  EXPECT_EQ(m.ReadFile("B:NEW.DIF"),
+            Lines({"TABLE", "0,1", "\"\"", "VECTORS", "0,2", "\"\"", "TUPLES", "0,0", "\"\"", "DATA", "0,0", "\"\"",
+                   "-1,0", "BOT", "1,0", "\"NAME\"", "1,0", "\"AMT#\"", "-1,0", "BOT", "1,0", "\"======\"", "1,0",
+                   "\"=====\"", "-1,0", "EOD"}));
+  EXPECT_FALSE(m.FileExists("A:NEW.DTA"));
 }
 
 TEST(KxExpor, ScreensOfTheDialogue) {
@@ -259,6 +280,40 @@ TEST(KxExpor, FailureWhileWriting) {
     EXPECT_EQ(m.console.RowText(25), "(M,V,D,T):");
     EXPECT_TRUE(std::filesystem::is_empty(m.DrivePath('B')));
   }
+}
+
+// A full disk or a failing device at any write or rename of the output
+// leaves the file that was there before, and no temporary file beside it.
+TEST(KxExpor, FailingDeviceKeepsTheOldFile) {
+  int failures = 0;
+  for (int n = 1; n < 20; ++n) {
+    SCOPED_TRACE(n);
+    HeadlessMachine m;
+    WriteClients(m);
+    HandedFromBase(m);
+    m.WriteFile("B:CLIENTS.WS", "old file\r\n");
+    RunResult r;
+    bool triggered;
+    {
+      ScopedFileFaults faults(FaultPlan{.fail_at = n});
+      r = m.Run(RunKxExpor, "A{ENTER}CLIENTS{ENTER}M{ENTER}B{ENTER}{ENTER}");
+      triggered = FileFaultTriggered();
+    }
+    EXPECT_TRUE(r.keys_ran_out);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m.DrivePath('B'))) {
+      left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"CLIENTS.WS"});
+    if (!triggered) {
+      EXPECT_EQ(m.ReadFile("B:CLIENTS.WS"), Lines({"\"ADAMS\",.25", "\"BAKER\",0", "\"SMITH\",12.5"}));
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(m.ReadFile("B:CLIENTS.WS"), "old file\r\n");
+    EXPECT_EQ(m.console.RowText(25), "File not created. Press (ENTER):") << m.console.Dump();
+  }
+  EXPECT_GE(failures, 2);  // the write and the rename at least
 }
 
 // The cell and DIF files number their rows up to 10,000: a database of 9,999

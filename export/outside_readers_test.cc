@@ -17,20 +17,10 @@
 
 #include "common/numeric_value.h"
 #include "export/export_formats.h"
+#include "testing/terminal_session.h"
 
 namespace kx {
 namespace {
-
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  ::pclose(pipe);
-  return out;
-}
 
 // Empty when the program is installed; else what to say.
 std::string MissingProgram(const std::string& program) {
