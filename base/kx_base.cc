@@ -27,16 +27,15 @@ constexpr std::string_view kFieldNameChars = " &**09?\xFE";
 
 enum class Step { kStartUp, kDriveQuestion, kLoad, kMenu, kEnd };
 
-// Why a header that was found cannot be used. Only bad lengths can come from
-// a wrong access code: an empty header or one of too many fields is damaged
+// Why a header that was found cannot be used. Only a length line can tell a
+// wrong access code: an empty header or one of too many fields is damaged
 // whatever the code.
 std::string HeaderFailure(const std::string& db, HeaderStatus status) {
   switch (status) {
     case HeaderStatus::kNoFields: return db + ".HDR is damaged: it defines no field.";
     case HeaderStatus::kTooManyFields: return db + ".HDR is damaged: it defines more than 41 fields.";
-    default:
-      return IsProtectedName(db) ? "The access code does not open " + db + "."
-                                 : db + ".HDR is damaged: its field lengths are not 1 to 65.";
+    case HeaderStatus::kWrongCode: return "The access code does not open " + db + ".";
+    default: return db + ".HDR is damaged: its field lengths are not 1 to 65.";
   }
 }
 

@@ -15,6 +15,7 @@
 #include "common/scrambler.h"
 #include "sort/sort_key.h"
 #include "testing/headless_machine.h"
+#include "testing/key_classes.h"
 
 namespace kx {
 namespace {
@@ -387,6 +388,26 @@ TEST(KxSort, WrongAccessCodeWritesNothing) {
   ASSERT_FALSE(r.keys_ran_out) << m.console.Dump();
   EXPECT_TRUE(r.exit.target.empty());
   EXPECT_EQ(m.ReadFile("A:SAFE!.INX"), db.old_index);
+}
+
+TEST(KxSort, EveryWrongKeyClassIsRefusedAndChangesNothing) {
+  const std::string code = "opensesame";
+  for (int key_class = 0; key_class < kKeyClasses; ++key_class) {
+    HeadlessMachine m;
+    Db db = MakeDb(m, "A:SAFE!", PeopleFields(), People(), code);
+    const std::string data = m.ReadFile("A:SAFE!.DTA");
+    const bool right = key_class == KeyClass(code);
+    m.context.access_code = CodeOfClass(key_class);
+    RunResult r = m.Run(RunKxSort, right ? Field("NAME") + Finish() : "{ENTER}Q{ENTER}");
+    ASSERT_FALSE(r.keys_ran_out) << "key class " << key_class << "\n" << m.console.Dump();
+    if (right) {
+      EXPECT_EQ(IndexOrder(m, db), (std::vector<int>{3, 4, 6, 2, 1, 5}));
+    } else {
+      EXPECT_EQ(m.ReadFile("A:SAFE!.INX"), db.old_index) << "key class " << key_class;
+      EXPECT_FALSE(m.FileExists("A:SORTWORK.$$$"));
+    }
+    EXPECT_EQ(m.ReadFile("A:SAFE!.DTA"), data);
+  }
 }
 
 TEST(KxSort, WithoutADatabaseEndsWithAMessage) {
