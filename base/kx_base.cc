@@ -14,10 +14,12 @@
 
 namespace kx {
 
+// Each line fits a 40-column screen as well, centred.
 const char* const kStartupNotice[] = {
     "KX-BASE",
-    "A database manager for one person at a text screen",
-    "Fixed-length fields, records, reports, labels and sorting",
+    "A database manager for one person",
+    "Fields, records, reports, labels,",
+    "sorting, copies and exports",
     nullptr,
 };
 
