@@ -145,7 +145,7 @@ SortProgram::Start SortProgram::StartUp() {
 void SortProgram::ListFields() {
   ClearScreen(console_);
   for (int i = 1; i <= layout_.field_count(); ++i) {
-    WriteAt(console_, FormRow(i), LabelColumn(i), layout_.fields[static_cast<size_t>(i - 1)].name);
+    WriteAt(console_, FormRow(i), LabelColumn(i), ShownName(layout_.fields[static_cast<size_t>(i - 1)].name));
   }
 }
 

@@ -189,6 +189,16 @@ TEST(KxSort, DialogueScreen) {
   EXPECT_EQ(m.console.RowText(25), "SORT FIELD # 3:" + std::string(18, '_'));
 }
 
+TEST(KxSort, NamesLongerThanTwelveAreListedCut) {
+  HeadlessMachine m;
+  Db db = MakeDb(m, "A:ODD", {{"CUSTOMERNAMEANDADDRESS", 5}, {std::string(3000, 'Q'), 3}}, {{"b", "1"}, {"a", "2"}});
+  RunResult r = m.Run(RunKxSort, Field("QQQQQQQQQQQQQQ"));
+  ASSERT_TRUE(r.keys_ran_out);
+  EXPECT_EQ(m.console.RowText(3), "CUSTOMERNAME");
+  EXPECT_EQ(m.console.RowText(4), "QQQQQQQQQQQQ      \x11 1 A");
+  EXPECT_EQ(m.console.RowText(5), "");
+}
+
 TEST(KxSort, NumericFieldsAndTheRecordNumberRule) {
   // -5, 0, abc and 2.5 sort as -5, then the two zeros, then 2.5. Records
   // with equal parts follow their numbers low byte first: 256, 1, 257.
