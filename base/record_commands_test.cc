@@ -214,6 +214,33 @@ TEST(RecordScreens, AddingConfirmsAndCorrects) {
   EXPECT_EQ(unasked->ReadFile("A:CLIENTS.DTA").substr(6 * 31, 31), ClientRecord("KING", "", ""));
 }
 
+TEST(RecordScreens, TheNoteFollowsTheLastFieldWhateverFilledIt) {
+  struct Case {
+    const char* what;
+    std::vector<FieldDef> fields;
+    std::string script;  // typed after ADD
+    std::string row4;
+  };
+  const std::vector<FieldDef> ab = {{"A", 3}, {"B", 5}};
+  const std::string note = "THIS DATA WAS ENTERED:";
+  const Case cases[] = {
+      {"typed value", ab, "x{ENTER}ab{ENTER}", "B            ab   " + note},
+      {"typed, then taken back", ab, "x{ENTER}abc{BS}{BS}{ENTER}", "B            a    " + note},
+      {"full length", ab, "x{ENTER}abcde{ENTER}", "B            abcde" + note},
+      {"ditto mark", ab, "x{ENTER}ab{ENTER}Y{ENTER}y{ENTER}\"{ENTER}", "B            ab   " + note},
+      {"empty field", ab, "x{ENTER}{ENTER}", "B                 " + note},
+      {"EMPTY* of 10", {{"A", 3}, {"EMPTY*", 10}}, "x{ENTER}", Pad("EMPTY*", 23) + note},
+      {"TIME* of 8", {{"A", 3}, {"TIME*", 8}}, "x{ENTER}", Pad("TIME*        00:00", 21) + note},
+  };
+  for (const Case& c : cases) {
+    auto m = ClientsAfter([&](HeadlessMachine& hm) { WriteSampleDatabase(hm, "A:CLIENTS", c.fields, {}); },
+                          "ADD{ENTER}" + c.script);
+    EXPECT_EQ(m->console.RowText(4), c.row4) << c.what << "\n" << m->console.Dump();
+    EXPECT_EQ(m->console.RowText(5), "") << c.what;
+    EXPECT_EQ(m->console.RowText(25), "Is this OK? Y,N,or X(to stop asking)") << c.what;
+  }
+}
+
 TEST(RecordScreens, LongAnswersStayOnThePromptLine) {
   // A 65-character key under a 12-character name: the search line and the
   // not-found message are cut to the screen rather than scrolling it.
