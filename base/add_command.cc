@@ -60,7 +60,7 @@ void AddCommand(BaseSession& s) {
       if (i == 1 && answer.empty()) return;
     }
     Confirm(s, slot->position, any_key_read);
-    StoreRecord(s, slot->data_record, slot->position);
+    StoreNewRecord(s, *slot);
   }
 }
 
