@@ -268,6 +268,8 @@ Step KxBase::Load() {
   s_.ctx.field_count = 0;
   ReadSmartKeys(s_.platform.drives, db, s_.ctx.smart_keys);
   WriteAt(con, 12, s_.width() / 2 - 14, "Loading " + BaseName(db) + " Index...");
+  // The index is read without a look at the keyboard or another write.
+  con.Show();
 
   HeaderReadResult header = ReadHeader(s_.platform.drives, db, s_.key);
   if (header.status == HeaderStatus::kMissing) {
