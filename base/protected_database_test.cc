@@ -170,7 +170,7 @@ TEST(ProtectedDatabase, EveryWrongKeyClassIsRefusedAndChangesNothing) {
 TEST(ProtectedDatabase, TheRightCodeAndAnotherOfItsClassOpen) {
   // "Zp" has the first and last characters of the right code; "!)" only
   // the same sum modulo 128.
-  for (const std::string code : {std::string(kSecCode), std::string("Zp"), std::string("!)")}) {
+  for (const std::string& code : {std::string(kSecCode), std::string("Zp"), std::string("!)")}) {
     HeadlessMachine m;
     DefineSec(m);
     ASSERT_EQ(KeyClass(code), KeyClass(kSecCode));
