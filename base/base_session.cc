@@ -16,10 +16,9 @@ void BaseSession::WriteEntry(int position, const std::string& entry) {
 }
 
 std::string BaseSession::ReadRecord(int record_number) {
-  std::string blank = JoinRecord(layout, {});
-  if (record_number < 1 || record_number > kMaxRecords) return blank;
+  if (record_number < 1 || record_number > kMaxRecords) return JoinRecord(layout, {});
   std::string record = data_file.Read(record_number);
-  if (record.find_first_not_of('\0') == std::string::npos) return blank;
+  if (record.find_first_not_of('\0') == std::string::npos) return JoinRecord(layout, {});
   return record;
 }
 

@@ -48,19 +48,29 @@ bool Matches(const Search& search, const std::string& value) {
 }
 
 // The next record of the search, read into the record buffer: its position,
-// or 0 when there is none or Escape was typed.
+// or 0 when there is none or Escape was typed. Every candidate is read, but
+// only the searched field of each is looked at; the record buffer is filled
+// once, from the match or, when none matches, from the last candidate read.
 int NextMatch(BaseSession& s, Search& search) {
   const size_t at = static_cast<size_t>(2 * search.field - 2);
+  const size_t start = static_cast<size_t>(s.layout.starts[static_cast<size_t>(search.field - 1)]);
+  const int length = s.layout.fields[static_cast<size_t>(search.field - 1)].length;
+  std::string candidate;
+  auto settle = [&](int position) {
+    if (!candidate.empty()) s.record_buffer = SplitRecord(s.layout, candidate);
+    return position;
+  };
   for (int p = search.resume; p <= s.record_count; ++p) {
-    if (EscapeTyped(s.console)) return 0;
-    std::string entry = UpperCase(s.ReadEntry(p));
-    if (entry.compare(at, search.pretest.size(), search.pretest) != 0 && search.mode != Mode::kScan) continue;
+    if (EscapeTyped(s.console)) return settle(0);
+    std::string entry = s.ReadEntry(p);
+    if (search.mode != Mode::kScan && !PretestPasses(entry, at, search.pretest)) continue;
     search.resume = p + 1;
-    s.record_buffer = SplitRecord(s.layout, s.ReadRecord(EntryRecordNumber(entry)));
-    if (Matches(search, UpperCase(s.record_buffer[static_cast<size_t>(search.field - 1)]))) return p;
+    candidate = s.ReadRecord(EntryRecordNumber(entry));
+    std::string_view field = start < candidate.size() ? std::string_view(candidate).substr(start) : "";
+    if (Matches(search, UpperCase(FitToLength(field, length)))) return settle(p);
   }
   search.resume = s.record_count + 1;
-  return 0;
+  return settle(0);
 }
 
 }  // namespace
@@ -84,12 +94,12 @@ void FindCommand(BaseSession& s) {
 
     for (;;) {
       WriteAt(con, 24, 1, "Press [Esc] to abort.                  ");
-      std::string finding = "FINding " + def.name + "=";
+      std::string finding = "FINding " + std::string(ShownName(def.name)) + "=";
       if (char c = ModeCharacter(search.mode)) finding.push_back(c);
       WriteAt(con, 25, 1, FitLine(finding + search.text, "", s.width() - 1));
       int p = NextMatch(s, search);
       if (p == 0) {
-        NotFound(s, def.name + "=" + search.text);
+        NotFound(s, std::string(ShownName(def.name)) + "=" + search.text);
         break;
       }
       s.current_position = p;

@@ -106,6 +106,29 @@ TEST(Find, ShowsWhatItIsFindingWhileItWalks) {
   }
 }
 
+// Every candidate is read into the record in memory, so when a search runs
+// out the quick label prints the last record read, a candidate that did not
+// match included; a search with no candidate leaves the record in memory.
+TEST(Find, TheRecordInMemoryIsTheLastCandidateRead) {
+  struct Case {
+    const char* what;
+    std::string script;
+    std::string first_label_line;
+  } cases[] = {
+      {"the deleted record after the last match", "FIN{ENTER}CITY{ENTER}BOSTON{ENTER}{WAIT}{ENTER}{WAIT}{ENTER}{WAIT}{ENTER}",
+       std::string(15, '/') + " " + std::string(10, '/')},
+      {"no candidate matched", "FIN{ENTER}NAME{ENTER}SMYTHX{ENTER}", "smithson DALLAS "},
+      {"no candidate at all", "DIS{ENTER}#2{ENTER}{ENTER}FIN{ENTER}ZIP{ENTER}9{ENTER}", "GOLDSMITH DENVER "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto m = ClientsAfter(Names(), c.script + "{WAIT}{F12}");
+    EXPECT_NE(m->console.RowText(25).find("not found."), std::string::npos) << m->console.RowText(25);
+    const std::string printed = m->printer.output();
+    EXPECT_EQ(printed.substr(0, printed.find("\r\n")), c.first_label_line);
+  }
+}
+
 TEST(Find, TheLastMatchBecomesTheCurrentRecord) {
   auto m = ClientsAfter(Names(), "FIN{ENTER}NAME{ENTER}smi{ENTER}{WAIT}{ENTER}{WAIT}S{ENTER}{ENTER}DIS{ENTER}*{ENTER}");
   EXPECT_EQ(m->console.RowText(1).substr(0, 11), "RECORD # 3 ");

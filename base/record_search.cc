@@ -5,6 +5,16 @@
 
 namespace kx {
 
+bool PretestPasses(std::string_view entry, size_t at, std::string_view pretest) {
+  if (at > entry.size() || entry.size() - at < pretest.size()) return false;
+  for (size_t i = 0; i < pretest.size(); ++i) {
+    char c = entry[at + i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != pretest[i]) return false;
+  }
+  return true;
+}
+
 bool EscapeTyped(Console& console) {
   bool escape = false;
   while (console.KeyWaiting()) {
@@ -28,7 +38,7 @@ KeySearchResult KeySearch(BaseSession& s, std::string_view typed) {
     if (EscapeTyped(s.console)) return KeySearchResult{0, true};
     std::string entry = s.ReadEntry(p);
     if (IsDeletedEntry(entry)) continue;
-    if (UpperCase(std::string_view(entry).substr(0, pretest)) != std::string_view(text).substr(0, pretest)) continue;
+    if (!PretestPasses(entry, 0, std::string_view(text).substr(0, pretest))) continue;
     std::string record = s.ReadRecord(EntryRecordNumber(entry));
     if (UpperCase(std::string_view(record).substr(0, k)) == text) return KeySearchResult{p, false};
   }

@@ -11,6 +11,10 @@
 
 namespace kx {
 
+// True when the characters of `entry` from `at` on are `pretest`, letters of
+// either case matching the upper-case `pretest`.
+bool PretestPasses(std::string_view entry, size_t at, std::string_view pretest);
+
 // Reads every key typed meanwhile; true when one of them was Escape (the
 // others are dropped).
 bool EscapeTyped(Console& console);

@@ -2,11 +2,18 @@
 // records, through the headless console: a key search (DIS) and FIN
 // searches that match only the last record. Each figure is the time from
 // the Enter that starts the search to the next key the program asks for,
-// the best and the median of several runs.
+// the best and the median of several runs. Beside each, in the same run,
+// `grep -c` looks for the same text in the same data file as a whole
+// process, and the ratio of the two medians is shown (below 1: the search
+// is faster than grep).
 //
 //   cmake --build build --target record_search_bench && build/bin/record_search_bench
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -63,7 +70,8 @@ void MakeDatabase(const std::filesystem::path& drive, const std::string& base, c
     data += Pad(name, 15) + Pad(city, 10) + Pad(zip, 5) + "\r";
     index += name.substr(0, 2) + city.substr(0, 2) + zip.substr(0, 2) + number;
   }
-  data += "\\" + std::string(30, ' ');
+  data += '\\';
+  data += std::string(30, ' ');
   index += std::string(10, '\\');
   WriteBytes(drive / (base + ".DTA"), data);
   WriteBytes(drive / (base + ".INX"), index);
@@ -73,6 +81,7 @@ struct Figure {
   const char* what;
   std::string database;
   std::string keys;  // up to and including the Enter that starts the search
+  std::string grep_for;  // what grep -c looks for in the same data file
 };
 
 size_t KeyCount(const std::string& script) {
@@ -103,6 +112,37 @@ double RunOnce(const std::filesystem::path& root, const Figure& f) {
   return std::chrono::duration<double, std::micro>(console.asked[k] - console.asked[k - 1]).count();
 }
 
+// Runs `grep -c text file` with its output thrown away; returns its wall
+// time in microseconds, or -1 when it failed or found nothing.
+double RunGrep(const std::string& text, const std::filesystem::path& file) {
+  std::vector<std::string> args = {"grep", "-c", text, file.string()};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto t0 = Clock::now();
+  pid_t pid;
+  int rc = posix_spawnp(&pid, "grep", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const auto t1 = Clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double, std::micro>(t1 - t0).count();
+}
+
+struct Times {
+  double best = 0, median = 0;
+};
+
+Times Summarise(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return Times{times.front(), times[times.size() / 2]};
+}
+
 }  // namespace
 }  // namespace kx
 
@@ -116,30 +156,36 @@ int main() {
   MakeDatabase(root / "A", "SAMEKEY", "ZZ");  // every name passes the key's pre-test
 
   const Figure figures[] = {
-      {"key search (DIS ZZTOP), one candidate", "BENCH", "DIS{ENTER}ZZTOP{ENTER}"},
-      {"key search (DIS ZZTOP), every record a candidate", "SAMEKEY", "DIS{ENTER}ZZTOP{ENTER}"},
-      {"FIN NAME=ZZT, one candidate", "BENCH", "FIN{ENTER}NAME{ENTER}ZZT{ENTER}"},
-      {"FIN CITY=>LAST (scan, every record read)", "BENCH", "FIN{ENTER}CITY{ENTER}>LAST{ENTER}"},
+      {"key search (DIS ZZTOP), one candidate", "BENCH", "DIS{ENTER}ZZTOP{ENTER}", "ZZTOP"},
+      {"key search (DIS ZZTOP), every record a candidate", "SAMEKEY", "DIS{ENTER}ZZTOP{ENTER}", "ZZTOP"},
+      {"FIN NAME=ZZT, one candidate", "BENCH", "FIN{ENTER}NAME{ENTER}ZZT{ENTER}", "ZZT"},
+      {"FIN CITY=>LAST (scan, every record read)", "BENCH", "FIN{ENTER}CITY{ENTER}>LAST{ENTER}", "LAST"},
   };
   constexpr int kRuns = 15;
-  std::printf("Searches over %d records, matching only the last one (%d runs each)\n", kRecords, kRuns);
+  std::printf("Searches over %d records, matching only the last one (%d runs each, times in us);\n", kRecords, kRuns);
+  std::printf("grep: grep -c for the same text in the same data file, as a whole process\n");
+  std::printf("  %-50s %8s %8s %8s %8s %7s\n", "", "best", "median", "grep", "grep", "ratio");
+  std::printf("  %-50s %8s %8s %8s %8s %7s\n", "", "", "", "best", "median", "median");
   int failures = 0;
   for (const Figure& f : figures) {
-    std::vector<double> times;
+    std::vector<double> times, grep_times;
     for (int i = 0; i < kRuns; ++i) {
       double t = RunOnce(root, f);
-      if (t < 0) {
+      double g = RunGrep(f.grep_for, root / "A" / (f.database + ".DTA"));
+      if (t < 0 || g < 0) {
         ++failures;
         break;
       }
       times.push_back(t);
+      grep_times.push_back(g);
     }
-    if (times.empty()) {
-      std::printf("  %-50s FAILED: the last record was not found\n", f.what);
+    if (times.size() < static_cast<size_t>(kRuns)) {
+      std::printf("  %-50s FAILED: the last record was not found, or grep failed\n", f.what);
       continue;
     }
-    std::sort(times.begin(), times.end());
-    std::printf("  %-50s best %9.0f us   median %9.0f us\n", f.what, times.front(), times[times.size() / 2]);
+    Times search = Summarise(times), grep = Summarise(grep_times);
+    std::printf("  %-50s %8.0f %8.0f %8.0f %8.0f %7.3f\n", f.what, search.best, search.median, grep.best,
+                grep.median, search.median / grep.median);
   }
   std::printf("Reproduce: cmake --build build --target record_search_bench && build/bin/record_search_bench\n");
   std::error_code ec;

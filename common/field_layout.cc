@@ -60,7 +60,9 @@ std::string DeletedRecord(const Layout& layout) {
 }
 
 std::string DataEndMarker(const Layout& layout) {
-  return "\\" + std::string(static_cast<size_t>(layout.record_length), ' ');
+  std::string marker(static_cast<size_t>(layout.record_length) + 1, ' ');
+  marker[0] = '\\';
+  return marker;
 }
 
 std::string BuildIndexEntry(const Layout& layout, const std::vector<std::string>& values,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/chain_context.h"
+#include "common/program_arguments.h"
 #include "platform/platform.h"
 
 namespace kx {
@@ -27,6 +28,11 @@ using ProgramFunction = std::function<ProgramExit(Platform&, ChainContext&)>;
 // The main of a real program: runs `program` on the terminal with the
 // context it was handed, then starts the program it hands over to.
 int RunProgramMain(const ProgramFunction& program);
+
+// The same behind the command line every program shares: "--help" and
+// "--version" answer and end, any other argument is refused (see
+// program_arguments.h), and no argument starts the program.
+int RunProgramMain(int argc, char** argv, const ProgramInfo& info, const ProgramFunction& program);
 
 }  // namespace kx
 

@@ -2,6 +2,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "common/program.h"
 #include "platform/file_error.h"
@@ -72,6 +73,11 @@ int RunProgramMain(const ProgramFunction& program) {
   }
   WipeString(bytes);
   return 1;
+}
+
+int RunProgramMain(int argc, char** argv, const ProgramInfo& info, const ProgramFunction& program) {
+  if (std::optional<int> status = HandleStandardArguments(argc, argv, info)) return *status;
+  return RunProgramMain(program);
 }
 
 }  // namespace kx

@@ -1,11 +1,20 @@
 // NAME.DTA and NAME.INX: files of fixed-size records read and written by
 // number, scrambled in a protected database with the record's own number as
 // the position. The caller's plain copy is never changed by a write.
+//
+// Records are read from the file in blocks of many records, kept until the
+// file is closed or reopened, so a search that walks thousands of records
+// makes a handful of reads instead of one for each record. Writes go to the
+// file at once and into the block that holds the record. Nothing else
+// writes the file while it is open here: only one program runs at a time,
+// and it has one RecordFile for each file.
 #ifndef KX_COMMON_RECORD_FILE_H_
 #define KX_COMMON_RECORD_FILE_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/field_layout.h"
 #include "common/scrambler.h"
@@ -33,10 +42,18 @@ class RecordFile {
 
   // Closes (putting what was written on the device) and opens again.
   void Reopen();
-  void Close() { file_.Close(); }
+  void Close();
 
  private:
+  // Record r as stored, from its block (read when missing); null for a
+  // record beyond any block, which is read on its own.
+  const char* StoredRecord(int r) const;
+  void DropBlocks() const;
+
   RandomFile file_;
+  size_t block_records_ = 0;  // records in one block
+  mutable std::vector<std::unique_ptr<char[]>> blocks_;  // by block number, null: not read
+  mutable size_t block_bytes_held_ = 0;
   std::filesystem::path path_;
   ScrambleKey key_;
 };

@@ -76,6 +76,67 @@ TEST_F(RecordFileTest, WrongSizedWriteIsRefused) {
   EXPECT_EQ(m.ReadFile("A:DB.DTA"), "");
 }
 
+// Reads come from blocks of many records: a mix of reads and writes over
+// several blocks, past the end of the file and into a hole, must read back
+// exactly what was written, in the plain and the scrambled database, and
+// leave the file holding exactly those records.
+TEST_F(RecordFileTest, ReadsAgreeWithWritesAcrossBlocks) {
+  constexpr size_t kSize = 31;
+  constexpr int kInitial = 5000;  // a block holds about 2,100 records of 31 bytes
+  for (const char* code : {"", "SECRET"}) {
+    SCOPED_TRACE(*code ? "scrambled" : "plain");
+    const ScrambleKey key = DeriveKey(code);
+    std::vector<std::string> model(1, "");  // model[r]: plain record r
+    std::string bytes;
+    for (int r = 1; r <= kInitial; ++r) {
+      std::string record = JoinRecord(layout, {"N" + std::to_string(r), "C", "Z"});
+      model.push_back(record);
+      Scramble(record, static_cast<uint16_t>(r), key);
+      bytes += record;
+    }
+    m.WriteFile("A:DB.DTA", bytes);
+    RecordFile data;
+    data.Open(m.drives, "A:DB", ".DTA", kSize, key);
+    auto write = [&](int r, const std::string& name) {
+      std::string record = JoinRecord(layout, {name});
+      data.Write(r, record);
+      if (model.size() <= static_cast<size_t>(r)) model.resize(static_cast<size_t>(r) + 1, std::string(kSize, '\0'));
+      model[static_cast<size_t>(r)] = record;
+    };
+    auto expect = [&](int r) {
+      std::string want = static_cast<size_t>(r) < model.size() ? model[static_cast<size_t>(r)] : std::string(kSize, '\0');
+      EXPECT_EQ(data.Read(r), want) << "record " << r;
+    };
+    expect(1);             // reads the first block
+    write(2, "IN READ BLOCK");
+    expect(2);
+    write(4000, "NOT YET READ");
+    expect(4000);
+    expect(2114);          // the edges of the first two blocks
+    expect(2115);
+    expect(kInitial);
+    write(kInitial + 3, "PAST THE END");  // leaves a hole of two records
+    expect(kInitial + 1);
+    expect(kInitial + 3);
+    expect(kInitial + 4);
+    write(kInitial + 1, "IN THE HOLE");
+    expect(kInitial + 1);
+    data.Reopen();         // blocks read again from the file
+    for (int r : {1, 2, 2114, 4000, kInitial + 1, kInitial + 2, kInitial + 3}) expect(r);
+    expect(9999);
+    expect(10001);         // beyond any block: read on its own
+    data.Close();
+
+    std::string stored = m.ReadFile("A:DB.DTA");
+    ASSERT_EQ(stored.size(), (model.size() - 1) * kSize);
+    for (size_t r = 1; r < model.size(); ++r) {
+      std::string plain = stored.substr((r - 1) * kSize, kSize);
+      if (plain.find_first_not_of('\0') != std::string::npos) Unscramble(plain, static_cast<uint16_t>(r), key);
+      EXPECT_EQ(plain, model[r]) << "stored record " << r;
+    }
+  }
+}
+
 TEST_F(RecordFileTest, DriveNotReady) {
   RecordFile data;
   try {

@@ -62,13 +62,16 @@ void RandomFile::OpenReadOnly(const std::filesystem::path& path, size_t record_s
   dirty_ = false;
 }
 
-void RandomFile::Read(int64_t record, char* out) const {
+void RandomFile::Read(int64_t record, char* out) const { ReadRecords(record, 1, out); }
+
+void RandomFile::ReadRecords(int64_t first, int64_t count, char* out) const {
   if (fd_ < 0) throw FileError(err::kBadFileNumber);
-  if (record < 1) throw FileError(err::kBadRecordNumber);
-  off_t offset = static_cast<off_t>(record - 1) * static_cast<off_t>(record_size_);
+  if (first < 1 || count < 0) throw FileError(err::kBadRecordNumber);
+  const off_t offset = static_cast<off_t>(first - 1) * static_cast<off_t>(record_size_);
+  const size_t size = static_cast<size_t>(count) * record_size_;
   size_t done = 0;
-  while (done < record_size_) {
-    ssize_t n = ::pread(fd_, out + done, record_size_ - done, offset + static_cast<off_t>(done));
+  while (done < size) {
+    ssize_t n = ::pread(fd_, out + done, size - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       throw FileError(FileErrorFromErrno(errno));
@@ -76,7 +79,7 @@ void RandomFile::Read(int64_t record, char* out) const {
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
-  if (done < record_size_) std::memset(out + done, 0, record_size_ - done);
+  if (done < size) std::memset(out + done, 0, size - done);
 }
 
 std::string RandomFile::Read(int64_t record) const {
@@ -85,14 +88,17 @@ std::string RandomFile::Read(int64_t record) const {
   return s;
 }
 
-void RandomFile::Write(int64_t record, const char* data) {
+void RandomFile::Write(int64_t record, const char* data) { WriteRecords(record, data, 1); }
+
+void RandomFile::WriteRecords(int64_t record, const char* data, size_t count) {
   if (fd_ < 0) throw FileError(err::kBadFileNumber);
   if (record < 1) throw FileError(err::kBadRecordNumber);
   if (InjectFileFault(FileOp::kWrite)) throw FileError(FileErrorFromErrno(errno));
   off_t offset = static_cast<off_t>(record - 1) * static_cast<off_t>(record_size_);
+  const size_t bytes = record_size_ * count;
   size_t done = 0;
-  while (done < record_size_) {
-    ssize_t n = ::pwrite(fd_, data + done, record_size_ - done, offset + static_cast<off_t>(done));
+  while (done < bytes) {
+    ssize_t n = ::pwrite(fd_, data + done, bytes - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       throw FileError(FileErrorFromErrno(errno));

@@ -28,9 +28,15 @@ class RandomFile {
   size_t record_size() const { return record_size_; }
 
   void Read(int64_t record, char* out) const;
+  // Records first to first + count - 1 in one read, for readers that go on
+  // to the records after the one they need.
+  void ReadRecords(int64_t first, int64_t count, char* out) const;
   std::string Read(int64_t record) const;
   void Write(int64_t record, const char* data);
   void Write(int64_t record, const std::string& data);  // must be record_size bytes
+  // Writes `count` records one after the other from `record` on, in one
+  // write (counted as one by the test switch of fault_injection.h).
+  void WriteRecords(int64_t record, const char* data, size_t count);
 
   uint64_t SizeBytes() const;
   // Puts everything written on the device.

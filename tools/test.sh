@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs missing Debian packages, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs the fuzz targets briefly, then runs every test. Run from anywhere.
+# Installs missing Debian packages, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
+# and with warnings as errors, runs the fuzz targets briefly, runs every test, then builds the release
+# programs and the Debian package and checks them (tools/package_check.sh). Run from anywhere.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/tools/packages.sh"
 build="$here/build-test"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_TESTS=ON >/dev/null
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_TESTS=ON -DKX_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 log=$(mktemp)
@@ -21,4 +22,7 @@ fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cd "$build" && ctest --output-on-failure -j"$(nproc)"
+(cd "$build" && ctest --output-on-failure -j"$(nproc)")
+
+unset ASAN_OPTIONS UBSAN_OPTIONS
+bash "$here/tools/package_check.sh" "$here/build-package"

@@ -1,0 +1,58 @@
+// The real programs' command lines: they answer --help and --version
+// without a terminal and without starting, and refuse anything else.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common/program_arguments.h"
+#include "testing/child_process.h"
+
+namespace kx {
+namespace {
+
+struct CommandRun {
+  int status = -1;
+  std::string out;  // standard output and standard error together
+};
+
+// Runs the program with no terminal at all: standard input from /dev/null
+// and no TERM, so a program that tried to start would fail visibly.
+CommandRun RunProgram(const std::string& program, const std::string& args) {
+  const std::string command =
+      "env -u TERM -u KX_CHAIN_FD '" + (BinDir() / program).string() + "' " + args + " </dev/null 2>&1";
+  CommandRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) run.out.append(buf, n);
+  int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(CommandLine, ProgramsAnswerWithoutStarting) {
+  for (const std::string program : {"kx-base", "kx-sort"}) {
+    SCOPED_TRACE(program);
+    CommandRun version = RunProgram(program, "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, program + " (KX) " + std::string(SystemVersion()) + "\n");
+
+    CommandRun help = RunProgram(program, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: " + program + " [--help | --version]\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("See " + program + "(1) and kx(7)."), std::string::npos) << help.out;
+    // Plain text only: nothing of the screen handling reached the output.
+    EXPECT_EQ(help.out.find('\x1b'), std::string::npos);
+
+    CommandRun refused = RunProgram(program, "A:CLIENTS");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, program + ": argument not understood: 'A:CLIENTS'\nTry '" + program + " --help'.\n");
+  }
+}
+
+}  // namespace
+}  // namespace kx

@@ -1,0 +1,28 @@
+// The export program: writes the records of one database, in the order of
+// its index, to an interchange file on a drive the user names: NAME.WS
+// (mail-merge), NAME.VC (spreadsheet cells), NAME.DIF or NAME.TXT (lines of
+// fixed length). The database is only read.
+//
+// Reached from the main program's utilities menu with the chain context, or
+// from the utilities program without it (then it runs in 80 columns, 7 on
+// 0). It asks for the drive and name of the database to export (any one, not
+// only the open one), the access code of a protected one, the format and the
+// output drive, writes the file whole and hands back to the main program
+// with the database string and the access code it was handed, so the main
+// program reloads its own database.
+//
+// Escape before a format is chosen hands back at once; after a format is
+// chosen it shows the format menu again, once (Escape there hands back), so
+// further files can be written from the same database.
+#ifndef KX_EXPORT_KX_EXPOR_H_
+#define KX_EXPORT_KX_EXPOR_H_
+
+#include "common/program.h"
+
+namespace kx {
+
+ProgramExit RunKxExpor(Platform& platform, ChainContext& context);
+
+}  // namespace kx
+
+#endif  // KX_EXPORT_KX_EXPOR_H_

@@ -1,0 +1,80 @@
+// Runs the real programs in a real pseudo-terminal (a detached tmux
+// session): from the main program's utilities menu to the export program and
+// back, typed as a person would.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "testing/child_process.h"
+#include "testing/terminal_session.h"
+
+namespace kx {
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(KxExporTerminal, ExportFromTheUtilitiesMenuAndBack) {
+  if (!TmuxAvailable()) {
+    if (std::getenv("CI") != nullptr) FAIL() << "tmux is not installed";
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  const std::filesystem::path program = BinDir() / "kx-base";
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  ASSERT_TRUE(std::filesystem::exists(BinDir() / "kx-expor"));
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("kx-expor-term-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data / "A");
+  std::filesystem::create_directories(data / "B");
+  auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(data / "A" / name, std::ios::binary) << bytes;
+  };
+  write("CLIENTS.HDR", "NAME\r\n 6\r\nAMT#\r\n 5\r\n");
+  write("CLIENTS.DTA", "SMITH 12.50\rADAMS 0.25 \r\\" + std::string(11, ' '));
+  write("CLIENTS.INX", "AD0.0002SM120001" + std::string(8, '\\'));
+  {
+    TerminalSession term(data, program.string());
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.WaitFor("Which drive (A-H) for the Database:")) << term.Screen();
+    term.Line("a");
+    ASSERT_TRUE(term.WaitFor("Database name:")) << term.Screen();
+    term.Line("clients");
+    ASSERT_TRUE(term.WaitFor("A:CLIENTS: 2 Records")) << term.Screen();
+    term.Keys("F8");
+    ASSERT_TRUE(term.WaitFor("4. Export a database")) << term.Screen();
+    term.Line("4");
+    ASSERT_TRUE(term.WaitFor("Which drive has input Database:")) << term.Screen();
+    term.Line("a");
+    ASSERT_TRUE(term.WaitFor("Name of Database:")) << term.Screen();
+    term.Line("clients");
+    ASSERT_TRUE(term.WaitFor("(M,V,D,T):")) << term.Screen();
+    EXPECT_NE(term.Screen().find("Export to MailMerge, Visicalc,"), std::string::npos) << term.Screen();
+    term.Line("m");
+    ASSERT_TRUE(term.WaitFor("Which drive for output file:")) << term.Screen();
+    term.Line("b");
+    ASSERT_TRUE(term.WaitFor("Put output disk in B: & Press (ENTER):")) << term.Screen();
+    term.Line("");
+    ASSERT_TRUE(term.WaitFor("File B:CLIENTS.WS is created.")) << term.Screen();
+    term.Line("");
+    // Back in the main program with its database loaded.
+    ASSERT_TRUE(term.WaitFor("A:CLIENTS: 2 Records")) << term.Screen();
+    EXPECT_TRUE(term.WaitFor("Your Command:")) << term.Screen();
+    EXPECT_EQ(term.Screen().find("KX-ENDED"), std::string::npos) << term.Screen();
+  }
+  EXPECT_EQ(ReadAll(data / "B" / "CLIENTS.WS"), "\"ADAMS\",.25\r\n\"SMITH\",12.5\r\n");
+  std::filesystem::remove_all(data);
+}
+
+}  // namespace
+}  // namespace kx

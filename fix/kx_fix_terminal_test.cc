@@ -1,0 +1,123 @@
+// Runs the real kx-fix binary in a real pseudo-terminal (a detached tmux
+// session) on a damaged database, then opens the repaired database in the
+// real kx-base.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "testing/child_process.h"
+
+namespace kx {
+namespace {
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  ::pclose(pipe);
+  return out;
+}
+
+class TerminalSession {
+ public:
+  TerminalSession(const std::filesystem::path& data, const std::filesystem::path& program)
+      : socket_("kx-fix-test-" + std::to_string(::getpid()) + "-" + std::to_string(++sessions_)) {
+    std::string cmd = "tmux -L " + socket_ + " new-session -d -s kx -x 80 -y 25 -c '" + data.string() + "' '" +
+                      program.string() + "; echo KX-ENDED; sleep 30'";
+    started_ = std::system(cmd.c_str()) == 0;
+  }
+  ~TerminalSession() { RunCommand("tmux -L " + socket_ + " kill-server 2>/dev/null"); }
+  bool started() const { return started_; }
+
+  std::string Screen() { return RunCommand("tmux -L " + socket_ + " capture-pane -p -t kx"); }
+  // Waits until the screen shows `text`; false after half a minute.
+  bool WaitFor(const std::string& text) {
+    for (int i = 0; i < 600; ++i) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  void Keys(const std::string& keys) { RunCommand("tmux -L " + socket_ + " send-keys -t kx " + keys); }
+  void Type(const std::string& text) { Keys("-l '" + text + "'"); }
+
+ private:
+  // Each session has a server of its own.
+  static inline int sessions_ = 0;
+  std::string socket_;
+  bool started_ = false;
+};
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(KxFixTerminal, RepairsADamagedDatabaseThatTheMainProgramThenOpens) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  const std::filesystem::path fix = BinDir() / "kx-fix", base = BinDir() / "kx-base";
+  ASSERT_TRUE(std::filesystem::exists(fix)) << fix;
+  ASSERT_TRUE(std::filesystem::exists(base)) << base;
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("kx-fix-term-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data / "A");
+  auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(data / "A" / name, std::ios::binary) << bytes;
+  };
+  // Record 2 begins with a backslash: every reader stops there, so the main
+  // program sees one record of three.
+  write("CLIENTS.HDR", "NAME\r\n 8\r\nCITY\r\n 8\r\n");
+  write("CLIENTS.DTA", "SMITH   BOSTON  \r\\ONES   AUSTIN  \rADAMS   CHICAGO \r\\" + std::string(16, ' '));
+  write("CLIENTS.INX", "SMBO0001" + std::string(8, '\\'));
+  {
+    TerminalSession term(data, fix);
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.WaitFor("Which drive has the Database:")) << term.Screen();
+    const std::string title = "\u2551               KX-FIX              \u2551";
+    EXPECT_NE(term.Screen().find(title), std::string::npos) << term.Screen();
+    term.Type("a");
+    term.Keys("Enter");
+    ASSERT_TRUE(term.WaitFor("Enter the database name:")) << term.Screen();
+    term.Type("clients");
+    term.Keys("Enter");
+    ASSERT_TRUE(term.WaitFor("KX-ENDED")) << term.Screen();
+    const std::string screen = term.Screen();
+    EXPECT_NE(screen.find("   Fixed a record at # 2"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Endfile written at # 5"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" 3 index records created."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Index created successfully."), std::string::npos) << screen;
+  }
+  EXPECT_EQ(ReadAll(data / "A" / "CLIENTS.INX"), "SMBO0001@OAU0002ADCH0003\\   0004");
+  {
+    TerminalSession term(data, base);
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.WaitFor("Which drive (A-H) for the Database:")) << term.Screen();
+    for (const char* answer : {"a", "clients"}) {
+      term.Type(answer);
+      term.Keys("Enter");
+    }
+    ASSERT_TRUE(term.WaitFor("A:CLIENTS: 3 Records")) << term.Screen();
+    term.Keys("F4");
+    term.Type("#2");
+    term.Keys("Enter");
+    EXPECT_TRUE(term.WaitFor("NAME         @ONES")) << term.Screen();
+  }
+  std::filesystem::remove_all(data);
+}
+
+}  // namespace
+}  // namespace kx

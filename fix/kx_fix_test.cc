@@ -1,0 +1,443 @@
+#include "fix/kx_fix.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/field_layout.h"
+#include "common/header_file.h"
+#include "common/scrambler.h"
+#include "platform/fault_injection.h"
+#include "platform/file_error.h"
+#include "testing/headless_machine.h"
+
+namespace kx {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The lines a run wrote from `first` up to, not including, `last`.
+Lines Between(const Lines& lines, const std::string& first, const std::string& last) {
+  Lines part;
+  bool in = false;
+  for (const std::string& line : lines) {
+    if (line == last && in) break;
+    if (line == first) in = true;
+    if (in) part.push_back(line);
+  }
+  return part;
+}
+
+std::string Digits4(int n) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04d", n);
+  return text;
+}
+
+// The database of the repair's worked example: R = 100 (fields of 30, 20
+// and 49 characters), 50 records written by the main program, its end
+// marker "\" and blanks at record 51, and the file padded with NULs to a
+// multiple of 128 bytes.
+std::string ExampleRecord(int r) {
+  std::string record = "NAME" + Digits4(r);
+  record.resize(30, ' ');
+  record += "CITY" + Digits4(r);
+  record.resize(99, ' ');
+  return record + "\r";
+}
+
+std::string ExampleData() {
+  std::string data;
+  for (int r = 1; r <= 50; ++r) data += ExampleRecord(r);
+  data += "\\" + std::string(99, ' ');
+  data.resize(5120, '\0');
+  return data;
+}
+
+void WriteExample(HeadlessMachine& m, const std::string& data) {
+  m.WriteFile("B:CLIENTS.HDR", "NAME\r\n 30\r\nCITY\r\n 20\r\nNOTES\r\n 49\r\n");
+  m.WriteFile("B:CLIENTS.DTA", data);
+  m.WriteFile("B:CLIENTS.INX", std::string(255, '\\'));
+}
+
+TEST(KxFix, TheHealthyExampleNeedsNoFixesAndGetsAPhysicalIndex) {
+  HeadlessMachine m;
+  WriteExample(m, ExampleData());
+  EXPECT_EQ(m.RunLines(KxFix, "b\nclients\n"), 0);
+
+  const Lines expected = {
+      "",
+      "",
+      "\xC9" + std::string(35, '\xCD') + "\xBB",
+      "\xBA               KX-FIX              \xBA",
+      "\xBA  Data file repair, index rebuild  \xBA",
+      "\xC8" + std::string(35, '\xCD') + "\xBC",
+      "",
+      "",
+      std::string(37, '\xB0'),
+      "\xB0     This program repairs damaged  \xB0",
+      "\xB0  databases.  It removes back-     \xB0",
+      "\xB0  slashes when found in the first  \xB0",
+      "\xB0  byte of a record.  It puts a     \xB0",
+      "\xB0  valid end-of-file back-slash at  \xB0",
+      "\xB0  the end of the database.  It     \xB0",
+      "\xB0  builds a new index.              \xB0",
+      std::string(37, '\xB0'),
+      "",
+      "Which drive has the Database:b",
+      "Enter the database name:clients",
+      "",
+      "Analyzing B:CLIENTS.HDR...",
+      "",
+      "Scanning B:CLIENTS.DTA...",
+      "No fixes were necessary",
+      "Endfile written at # 52",
+      "",
+      "Building new index...",
+      " 50 index records created.",
+      "",
+      "Index created successfully.",
+      "It is in 'physical' sequence,",
+      "not in any 'logical' sequence.",
+      "",
+  };
+  EXPECT_EQ(m.line_console.Lines(), expected);
+  EXPECT_EQ(m.line_console.clears(), 1);
+  EXPECT_FALSE(m.line_console.line_wrap());
+
+  // The data is kept; the proper end marker goes to record 52, over the NULs.
+  EXPECT_EQ(m.ReadFile("B:CLIENTS.DTA").substr(0, 5100), ExampleData().substr(0, 5100));
+  EXPECT_EQ(m.ReadFile("B:CLIENTS.DTA").substr(5100), "\\\\^" + std::string(97, ' '));
+
+  // 51 entries, the last one the end marker built from record 51.
+  std::string index;
+  for (int r = 1; r <= 50; ++r) index += "NACI  " + Digits4(r);
+  index += "\\     0051";
+  EXPECT_EQ(m.ReadFile("B:CLIENTS.INX"), index);
+}
+
+TEST(KxFix, ADamagedRecordAnywhereInTheExampleIsRepaired) {
+  // The last records of the file are scanned like the first: a damaged one
+  // left there would end the index and hide every record behind it.
+  for (int damaged : {7, 48, 49, 50}) {
+    SCOPED_TRACE(damaged);
+    HeadlessMachine m;
+    std::string data = ExampleData();
+    data[static_cast<size_t>(damaged - 1) * 100] = '\\';
+    WriteExample(m, data);
+    EXPECT_EQ(m.RunLines(KxFix, "B\nCLIENTS\n"), 0);
+    const Lines scan = {"Scanning B:CLIENTS.DTA...",
+                        "   Fixed a record at # " + std::to_string(damaged),
+                        "Endfile written at # 52",
+                        "",
+                        "The repaired records now have an '@' as",
+                        "    their first character.",
+                        ""};
+    const Lines lines = m.line_console.Lines();
+    EXPECT_EQ(Between(lines, "Scanning B:CLIENTS.DTA...", "Building new index..."), scan);
+    EXPECT_EQ(Between(lines, " 50 index records created.", ""), Lines{" 50 index records created."});
+
+    const std::string dta = m.ReadFile("B:CLIENTS.DTA");
+    std::string repaired = ExampleRecord(damaged);
+    repaired[0] = '@';
+    EXPECT_EQ(dta.substr(static_cast<size_t>(damaged - 1) * 100, 100), repaired);
+    const std::string inx = m.ReadFile("B:CLIENTS.INX");
+    ASSERT_EQ(inx.size(), 51u * 10);
+    EXPECT_EQ(inx.substr(static_cast<size_t>(damaged - 1) * 10, 10), "@ACI  " + Digits4(damaged));
+    EXPECT_EQ(inx.substr(490, 10), damaged == 50 ? "@ACI  0050" : "NACI  0050") << "the records behind it are listed";
+  }
+}
+
+TEST(KxFix, AProperEndMarkerWithinTheDataEndsTheScan) {
+  // A copy's end marker "\\^" at record 31: no end marker is written and the
+  // index ends there, although records follow it in the file.
+  HeadlessMachine m;
+  std::string data = ExampleData();
+  data.replace(30 * 100, 100, "\\\\^" + std::string(97, ' '));
+  WriteExample(m, data);
+  EXPECT_EQ(m.RunLines(KxFix, "B\nCLIENTS\n"), 0);
+  const Lines lines = m.line_console.Lines();
+  EXPECT_EQ(Between(lines, "Scanning B:CLIENTS.DTA...", "Building new index..."),
+            (Lines{"Scanning B:CLIENTS.DTA...", ""}));
+  EXPECT_EQ(Between(lines, " 30 index records created.", ""), Lines{" 30 index records created."});
+  EXPECT_EQ(m.ReadFile("B:CLIENTS.DTA"), data);
+  const std::string inx = m.ReadFile("B:CLIENTS.INX");
+  EXPECT_EQ(inx.size(), 31u * 10);
+  EXPECT_EQ(inx.substr(300), "\\\\    0031");
+}
+
+// A small database A:SHOP: NAME of 6 characters and a one-character field
+// X, so records are 8 bytes ("ADAMS A\r") and entries 8 ("ADA 0001").
+std::string Shop(const std::string& name, char x) {
+  std::string record = name;
+  record.resize(6, ' ');
+  return record + x + "\r";
+}
+const std::string kShopEnd = "\\       ";     // the main program's end marker
+const std::string kProperEnd = "\\\\^     ";  // the repair's
+
+TEST(KxFix, DamageCases) {
+  struct Case {
+    const char* what;
+    std::string data;
+    std::string repaired;  // the data file afterwards
+    Lines scan;            // the lines from the scan up to the index
+    std::string index;
+  };
+  const std::string deleted = "///////\r";
+  const Case cases[] = {
+      {"a damaged last record before the end marker", Shop("AB", 'A') + Shop("\\CD", 'B') + kShopEnd,
+       Shop("AB", 'A') + Shop("@CD", 'B') + kShopEnd + kProperEnd,
+       {"   Fixed a record at # 2", "Endfile written at # 4", "", "The repaired records now have an '@' as",
+        "    their first character."},
+       "ABA 0001@CB 0002\\   0003"},
+      {"damage among the last three records of a padded file",
+       Shop("AB", 'A') + Shop("CD", 'B') + Shop("\\EF", 'C') + Shop("GH", 'D') + kShopEnd + std::string(88, '\0'),
+       Shop("AB", 'A') + Shop("CD", 'B') + Shop("@EF", 'C') + Shop("GH", 'D') + kShopEnd + std::string(88, '\0') +
+           kProperEnd,
+       {"   Fixed a record at # 3", "Endfile written at # 17", "", "The repaired records now have an '@' as",
+        "    their first character."},
+       "ABA 0001CDB 0002@EC 0003GHD 0004\\   0005"},
+      {"a stale end marker between live records", Shop("AB", 'A') + kShopEnd + Shop("CD", 'B') + kShopEnd,
+       Shop("AB", 'A') + "@       " + Shop("CD", 'B') + kShopEnd + kProperEnd,
+       {"   Fixed a record at # 2", "Endfile written at # 5", "", "The repaired records now have an '@' as",
+        "    their first character."},
+       "ABA 0001@   0002CDB 0003\\   0004"},
+      {"an add cut short: two end markers", Shop("AB", 'A') + kShopEnd + kShopEnd,
+       Shop("AB", 'A') + kShopEnd + kShopEnd + kProperEnd, {"No fixes were necessary", "Endfile written at # 4"},
+       "ABA 0001\\   0002"},
+      {"a deleted record stays deleted", Shop("AB", 'A') + deleted + kShopEnd,
+       Shop("AB", 'A') + deleted + kShopEnd + kProperEnd, {"No fixes were necessary", "Endfile written at # 4"},
+       "ABA 0001/// 0002\\   0003"},
+      {"no end marker at all", Shop("AB", 'A') + Shop("CD", 'B'), Shop("AB", 'A') + Shop("CD", 'B') + kProperEnd,
+       {"No fixes were necessary", "Endfile written at # 3"}, "ABA 0001CDB 0002\\\\  0003"},
+      {"a record of a backslash and a carriage return is damaged", Shop("\\", ' '),
+       "@      \r" + kProperEnd,
+       {"   Fixed a record at # 1", "Endfile written at # 2", "", "The repaired records now have an '@' as",
+        "    their first character."},
+       "@   0001\\\\  0002"},
+      {"an empty data file", "", kProperEnd, {"No fixes were necessary", "Endfile written at # 1"}, "\\\\  0001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessMachine m;
+    m.WriteFile("A:SHOP.HDR", "NAME\r\n 6\r\nX\r\n 1\r\n");
+    m.WriteFile("A:SHOP.DTA", c.data);
+    m.WriteFile("A:SHOP.INX", std::string(255, '\\'));
+    EXPECT_EQ(m.RunLines(KxFix, "a\nshop\n"), 0);
+    Lines scan = Between(m.line_console.Lines(), "Scanning A:SHOP.DTA...", "Building new index...");
+    ASSERT_GE(scan.size(), 2u);
+    EXPECT_EQ(Lines(scan.begin() + 1, scan.end() - 1), c.scan);
+    EXPECT_EQ(m.ReadFile("A:SHOP.DTA"), c.repaired);
+    EXPECT_EQ(m.ReadFile("A:SHOP.INX"), c.index);
+  }
+}
+
+TEST(KxFix, RecordsOfTwoBytesKeepTheirEndMarkersOverRepeatedRuns) {
+  // One field of one character: the proper end marker is cut to "\\", which
+  // a second run must take for an end marker, not for a damaged record.
+  HeadlessMachine m;
+  m.WriteFile("A:ONE.HDR", "X\r\n 1\r\n");
+  m.WriteFile("A:ONE.DTA", "A\rB\r\\ ");
+  for (const std::string data : {"A\rB\r\\ \\\\", "A\rB\r\\ \\\\\\\\"}) {
+    EXPECT_EQ(m.RunLines(KxFix, "A\nONE\n"), 0);
+    EXPECT_EQ(m.ReadFile("A:ONE.DTA"), data);
+    EXPECT_EQ(m.ReadFile("A:ONE.INX"), "A 0001B 0002\\ 0003");
+  }
+  EXPECT_EQ(m.line_console.transcript().find("Fixed"), std::string::npos);
+}
+
+TEST(KxFix, AMissingDataFileGetsAnEndMarkerAndAnEmptyIndex) {
+  HeadlessMachine m;
+  m.WriteFile("A:SHOP.HDR", "NAME\r\n 6\r\nX\r\n 1\r\n");
+  EXPECT_EQ(m.RunLines(KxFix, "A\nSHOP\n"), 0);
+  EXPECT_EQ(m.ReadFile("A:SHOP.DTA"), kProperEnd);
+  EXPECT_EQ(m.ReadFile("A:SHOP.INX"), "\\\\  0001");
+  const Lines lines = m.line_console.Lines();
+  EXPECT_EQ(Between(lines, " 0 index records created.", ""), Lines{" 0 index records created."});
+}
+
+// The files of a drive folder, name and bytes.
+std::vector<std::pair<std::string, std::string>> Folder(const HeadlessMachine& m, char drive) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& f : std::filesystem::directory_iterator(m.DrivePath(drive))) {
+    const std::string name = f.path().filename().string();
+    files.emplace_back(name, m.ReadFile(std::string(1, drive) + ":" + name));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Records scrambled each at its own number, as a protected database stores them.
+std::string Scrambled(const std::vector<std::string>& texts, const ScrambleKey& key) {
+  std::string file;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    std::string text = texts[i];
+    Scramble(text, static_cast<uint16_t>(i + 1), key);
+    file += text;
+  }
+  return file;
+}
+
+TEST(KxFix, AProtectedDatabaseIsRepairedScrambledAtEveryNumber) {
+  const ScrambleKey key = DeriveKey("Key-9");
+  HeadlessMachine m;
+  m.WriteFile("A:SAFE!.HDR", FormatHeader({{"NAME", 6}, {"X", 1}}, key));
+  m.WriteFile("A:SAFE!.DTA", Scrambled({Shop("AB", 'A'), Shop("\\CD", 'B'), Shop("EF", 'C'), kShopEnd}, key));
+  m.WriteFile("A:SAFE!.INX", Scrambled({std::string(8, '\\')}, key));
+  EXPECT_EQ(m.RunLines(KxFix, "A\nsafe!\nKey-9\n"), 0);
+  EXPECT_EQ(Between(m.line_console.Lines(), "   Fixed a record at # 2", "Endfile written at # 5"),
+            Lines{"   Fixed a record at # 2"});
+  EXPECT_EQ(m.ReadFile("A:SAFE!.DTA"),
+            Scrambled({Shop("AB", 'A'), Shop("@CD", 'B'), Shop("EF", 'C'), kShopEnd, kProperEnd}, key));
+  EXPECT_EQ(m.ReadFile("A:SAFE!.INX"), Scrambled({"ABA 0001", "@CB 0002", "EFC 0003", "\\   0004"}, key));
+  EXPECT_EQ(m.ReadFile("A:SAFE!.DTA").find("CD"), std::string::npos) << "nothing stored in the clear";
+}
+
+TEST(KxFix, StopsWithoutWritingAnything) {
+  struct Case {
+    const char* what;
+    const char* answers;
+    std::string last_line;
+    int beeps;
+  };
+  const Case cases[] = {
+      {"a wrong access code", "A\nSAFE!\nKey-8\n", "\aSecurity code incorrect.", 1},
+      {"a drive that is not ready", "C\nSAFE!\n", "Drive C: is not ready.", 0},
+      {"a drive outside A to H", "Z\nSAFE!\n", "Drive Z: is not ready.", 0},
+      {"no drive", "\nSAFE!\n", "No drive was named.", 0},
+      {"a missing header", "B\nSAFE!\nKey-9\n", "There is no database B:SAFE! (B:SAFE!.HDR was not found).", 0},
+      {"a name that is no database name", "A\n../SAFE!\n", "A database name is 1 to 8 letters, digits or \"!\".", 0},
+      {"the input ends at the name", "A\n", "Enter the database name:", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScrambleKey key = DeriveKey("Key-9");
+    HeadlessMachine m;
+    m.WriteFile("A:SAFE!.HDR", FormatHeader({{"NAME", 6}, {"X", 1}}, key));
+    m.WriteFile("A:SAFE!.DTA", Scrambled({Shop("AB", 'A'), Shop("\\CD", 'B'), kShopEnd}, key));
+    m.WriteFile("A:SAFE!.INX", Scrambled({"ABA 0001", "\\\\\\\\\\\\\\\\"}, key));
+    const auto before = Folder(m, 'A');
+    EXPECT_EQ(m.RunLines(KxFix, c.answers), 1);
+    EXPECT_EQ(m.line_console.Lines().back(), c.last_line);
+    EXPECT_EQ(m.line_console.beeps(), c.beeps);
+    EXPECT_EQ(Folder(m, 'A'), before);
+    EXPECT_TRUE(std::filesystem::is_empty(m.DrivePath('B')));
+  }
+}
+
+TEST(KxFix, HeadersThatCannotBeReadAreNamed) {
+  struct Case {
+    std::string header;
+    std::string last_line;
+    int beeps;
+  };
+  std::string many;
+  for (int i = 0; i < 42; ++i) many += "F\r\n 1\r\n";
+  const Case cases[] = {
+      {"NAME\r\n 66\r\n", "\aSecurity code incorrect.", 1},
+      {"", "A:SHOP.HDR holds no fields.", 0},
+      {many, "A:SHOP.HDR holds more than 41 fields.", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_line);
+    HeadlessMachine m;
+    m.WriteFile("A:SHOP.HDR", c.header);
+    EXPECT_EQ(m.RunLines(KxFix, "A\nSHOP\n"), 1);
+    EXPECT_EQ(m.line_console.Lines().back(), c.last_line);
+    EXPECT_EQ(m.line_console.beeps(), c.beeps);
+    EXPECT_FALSE(m.FileExists("A:SHOP.DTA"));
+    EXPECT_FALSE(m.FileExists("A:SHOP.INX"));
+  }
+}
+
+TEST(KxFix, AnIndexNumbersAtMost9999Records) {
+  std::string full;
+  for (int r = 1; r <= 9999; ++r) full += Shop("R" + Digits4(r), 'A');
+  {
+    HeadlessMachine m;
+    m.WriteFile("A:SHOP.HDR", "NAME\r\n 6\r\nX\r\n 1\r\n");
+    m.WriteFile("A:SHOP.DTA", full + kShopEnd);
+    EXPECT_EQ(m.RunLines(KxFix, "A\nSHOP\n"), 0);
+    const std::string inx = m.ReadFile("A:SHOP.INX");
+    ASSERT_EQ(inx.size(), 10000u * 8);
+    EXPECT_EQ(inx.substr(9998 * 8), "R9A 9999\\   0000");
+    EXPECT_EQ(Between(m.line_console.Lines(), " 9999 index records created.", ""),
+              Lines{" 9999 index records created."});
+  }
+  // One more record, before an end marker or with none, is refused whole.
+  for (const std::string& tail : {Shop("MORE", 'A') + kShopEnd, Shop("MORE", 'A')}) {
+    HeadlessMachine m;
+    m.WriteFile("A:SHOP.HDR", "NAME\r\n 6\r\nX\r\n 1\r\n");
+    m.WriteFile("A:SHOP.DTA", full + tail);
+    m.WriteFile("A:SHOP.INX", "old");
+    EXPECT_EQ(m.RunLines(KxFix, "A\nSHOP\n"), 1);
+    EXPECT_EQ(m.line_console.Lines().back(),
+              "The data holds more than 9999 records, more than an index can number. Nothing was changed.");
+    EXPECT_EQ(m.ReadFile("A:SHOP.DTA"), full + tail);
+    EXPECT_EQ(m.ReadFile("A:SHOP.INX"), "old");
+  }
+}
+
+TEST(KxFix, AFailedWriteLeavesFilesThatASecondRunCompletes) {
+  const std::string damaged = Shop("\\AB", 'A') + Shop("CD", 'B') + Shop("\\EF", 'C') + kShopEnd;
+  const std::string old_index = "ABA 0001" + std::string(8, '\\');
+  auto setup = [&](HeadlessMachine& m) {
+    m.WriteFile("A:SHOP.HDR", "NAME\r\n 6\r\nX\r\n 1\r\n");
+    m.WriteFile("A:SHOP.DTA", damaged);
+    m.WriteFile("A:SHOP.INX", old_index);
+  };
+  HeadlessMachine clean;
+  setup(clean);
+  ASSERT_EQ(clean.RunLines(KxFix, "A\nSHOP\n"), 0);
+  const auto repaired = Folder(clean, 'A');
+
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    HeadlessMachine m;
+    setup(m);
+    bool failed = false;
+    {
+      ScopedFileFaults faults(FaultPlan{.fail_at = n, .error = ENOSPC});
+      try {
+        m.RunLines(KxFix, "A\nSHOP\n");
+      } catch (const FileError& e) {
+        failed = true;
+        EXPECT_EQ(e.number(), err::kDiskFull);
+      }
+      EXPECT_EQ(failed, FileFaultTriggered());
+    }
+    if (!failed) {
+      EXPECT_EQ(Folder(m, 'A'), repaired);
+      EXPECT_GT(n, 3) << "two repairs, the end marker and the index at the least";
+      break;
+    }
+    // Each record is old or repaired; the index is the old one whole.
+    const std::string dta = m.ReadFile("A:SHOP.DTA");
+    for (size_t r = 0; r < damaged.size() / 8; ++r) {
+      const std::string now = dta.substr(r * 8, 8), before = damaged.substr(r * 8, 8);
+      EXPECT_TRUE(now == before || now == "@" + before.substr(1)) << "record " << r + 1 << ": " << now;
+    }
+    EXPECT_EQ(m.ReadFile("A:SHOP.INX"), old_index);
+    EXPECT_EQ(Folder(m, 'A').size(), 3u) << "no temporary file is left";
+    // A run stopped after its end marker was written leaves it behind the
+    // data; the second run puts its own after it.
+    EXPECT_EQ(m.RunLines(KxFix, "A\nSHOP\n"), 0);
+    const auto now = Folder(m, 'A');
+    ASSERT_EQ(now.size(), 3u);
+    EXPECT_EQ(now[2], repaired[2]) << "the index";
+    const std::string& repaired_dta = repaired[0].second;
+    EXPECT_EQ(now[0].second.substr(0, repaired_dta.size()), repaired_dta);
+    const std::string extra = now[0].second.substr(repaired_dta.size());
+    EXPECT_TRUE(extra.empty() || extra == kProperEnd) << extra;
+    ASSERT_LT(n, 20);
+  }
+}
+
+}  // namespace
+}  // namespace kx

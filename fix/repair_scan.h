@@ -1,0 +1,58 @@
+// Deciding what a repair does to a data file, before anything is written.
+//
+// Every reader takes a data record that begins with "\" for the end of the
+// data, so a stray "\" hides everything behind it. The scan reads every whole
+// record of the file in order and stops at the first of:
+//   - a record beginning with "\\^": the proper end marker this program and
+//     the copy utility write;
+//   - a data end marker ("\" followed only by blanks, as the main program
+//     and the import write it) behind which the file holds nothing but more
+//     end markers, blanks or NUL bytes: the data ends there and is whole.
+// Every other record beginning with "\" is damaged wherever it lies (a stale
+// end marker between live records too) and is repaired by "@". When the
+// scan meets no end, a proper end marker goes just past the last physical
+// record.
+//
+// Record numbers of the data file count from 1; the physical record count P
+// is the file size over the record size, rounded to the nearest whole number.
+#ifndef KX_FIX_REPAIR_SCAN_H_
+#define KX_FIX_REPAIR_SCAN_H_
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "common/record_file.h"
+
+namespace kx {
+
+inline constexpr char kRepairMark = '@';
+
+struct RepairPlan {
+  int64_t physical_records = 0;  // P
+  std::vector<int> repairs;      // records whose leading "\" becomes the repair mark, in order
+  // The record the scan stopped at (0: none; the end marker goes to P + 1).
+  int64_t end_record = 0;
+  bool proper_end = false;       // the scan stopped at a "\\^" record
+  // Records before the end of the data: what the new index will list.
+  int64_t records = 0;
+};
+
+// The proper end marker: "\\^" followed by blanks to the record size.
+std::string ProperEndMarker(size_t record_size);
+
+// True for a record beginning with "\\^", and for the marker cut to the
+// record size where records are shorter than that.
+bool IsProperEndMarker(std::string_view record);
+
+// True for "\" followed only by blanks.
+bool IsDataEndMarker(std::string_view record);
+
+// Reads the (unscrambled) data file and plans its repair. Stops reading once
+// the data is known to hold more than 9,999 records; `records` then exceeds
+// the limit.
+RepairPlan PlanRepair(const RecordFile& data);
+
+}  // namespace kx
+
+#endif  // KX_FIX_REPAIR_SCAN_H_
