@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "common/header_file.h"
 #include "common/record_file.h"
@@ -73,6 +74,51 @@ TEST_F(TerminalSafety, SignalsThatEndTheProgramGiveTheTerminalBack) {
   }
 }
 
+// Every program, at its first question, ended by SIGTERM: the terminal is
+// usable again. The sort and report programs are reached by a hand-over.
+TEST_F(TerminalSafety, EveryProgramEndedBySigtermGivesTheTerminalBack) {
+  Drives drives(data_);
+  CreateDatabase(drives, "A:CL", {{"NAME", 10}, {"CITY", 8}}, ScrambleKey{});
+  struct Case {
+    const char* program;
+    std::vector<std::string> keys;  // lines typed to reach the question, in kx-base
+    const char* question;
+    const char* running;            // the program running at the question
+  } cases[] = {
+      {"kx-base", {}, "Which drive (A-H) for the Database:", "kx-base"},
+      {"kx-base", {"a", "cl", "SOR"}, "SORT FIELD # 1:", "kx-sort"},
+      {"kx-base", {"a", "cl", "LIS"}, "Field to List, or action:", "kx-print"},
+      {"kx-util", {}, "Select a number:", "kx-util"},
+      {"kx-expor", {}, "Which drive has input Database:", "kx-expor"},
+      {"kx-impor", {}, "Which drive has the input file:", "kx-impor"},
+      {"kx-fix", {}, "Which drive has the Database:", "kx-fix"},
+      {"kx-label", {}, "Which drive has Labels list file?", "kx-label"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.running);
+    std::string program = (BinDir() / c.program).string();
+    ASSERT_TRUE(std::filesystem::exists(BinDir() / c.running)) << c.running;
+    TerminalSession term(data_, program + "; stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '");
+    ASSERT_TRUE(term.started());
+    if (!c.keys.empty()) {
+      ASSERT_TRUE(term.WaitFor("Which drive (A-H) for the Database:")) << term.Screen();
+    }
+    for (const std::string& line : c.keys) {
+      term.Line(line);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    ASSERT_TRUE(term.WaitFor(c.question)) << term.Screen();
+    int pid = ProgramPid(term.QueryCommand("#{pane_pid}"));
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(ReadAll("/proc/" + std::to_string(pid) + "/cmdline").find(c.running), std::string::npos);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(term.WaitFor("KX-ENDED")) << term.Screen();
+    EXPECT_NE(term.Screen().find("icanon echo"), std::string::npos) << term.Screen();
+    EXPECT_EQ(Trimmed(term.Query("#{alternate_on}")), "0");
+    EXPECT_EQ(Trimmed(term.Query("#{cursor_flag}")), "1");
+  }
+}
+
 TEST_F(TerminalSafety, ATooSmallWindowIsToldAndRedrawnWhenLargeAgain) {
   TerminalSession term(data_, program_);
   ASSERT_TRUE(term.started());
@@ -85,10 +131,12 @@ TEST_F(TerminalSafety, ATooSmallWindowIsToldAndRedrawnWhenLargeAgain) {
   EXPECT_TRUE(term.WaitFor("Database name:")) << term.Screen();
 }
 
-// The access code of a protected database travels to the sort program with
-// the chain context, and is found nowhere the outside world could read it:
-// not in the environment, the arguments or a descriptor left open, and not
-// in any file of the data folder.
+// The access code of a protected database travels from program to program
+// with the chain context (to the sort, the report program, back to the main
+// program, to the utilities and the export), and is found nowhere the
+// outside world could read it: not in the environment, the arguments or a
+// descriptor left open, not on the screen and not in any file of the data
+// folder.
 TEST_F(TerminalSafety, TheAccessCodeLeavesNoTraceAcrossAHandOver) {
   const std::string code = "Zq7xWv3Kp";
   Drives drives(data_);
@@ -104,24 +152,53 @@ TEST_F(TerminalSafety, TheAccessCodeLeavesNoTraceAcrossAHandOver) {
   term.Keys("F7");
   ASSERT_TRUE(term.WaitFor("SORT FIELD # 1:")) << term.Screen();
 
-  int pid = ProgramPid(term.QueryCommand("#{pane_pid}"));
-  ASSERT_GT(pid, 0);
-  std::string proc = "/proc/" + std::to_string(pid);
-  EXPECT_NE(ReadAll(proc + "/cmdline").find("kx-sort"), std::string::npos) << "the sort program took over";
-  EXPECT_EQ(ReadAll(proc + "/environ").find(code), std::string::npos);
-  EXPECT_EQ(ReadAll(proc + "/cmdline").find(code), std::string::npos);
-  for (const auto& fd : std::filesystem::directory_iterator(proc + "/fd")) {
-    std::error_code ec;
-    std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
-    EXPECT_EQ(target.rfind("pipe:", 0), std::string::npos) << "descriptor " << fd.path().filename() << " " << target;
-  }
-  for (const auto& f : std::filesystem::recursive_directory_iterator(data_)) {
-    if (f.is_regular_file()) {
-      EXPECT_EQ(ReadAll(f.path()).find(code), std::string::npos) << f.path();
+  // Looks at the program running now from outside.
+  auto no_trace = [&](const char* running) {
+    SCOPED_TRACE(running);
+    int pid = ProgramPid(term.QueryCommand("#{pane_pid}"));
+    ASSERT_GT(pid, 0);
+    std::string proc = "/proc/" + std::to_string(pid);
+    EXPECT_NE(ReadAll(proc + "/cmdline").find(running), std::string::npos) << "the program that took over";
+    EXPECT_EQ(ReadAll(proc + "/environ").find(code), std::string::npos);
+    EXPECT_EQ(ReadAll(proc + "/cmdline").find(code), std::string::npos);
+    for (const auto& fd : std::filesystem::directory_iterator(proc + "/fd")) {
+      std::error_code ec;
+      std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+      EXPECT_EQ(target.rfind("pipe:", 0), std::string::npos)
+          << "descriptor " << fd.path().filename() << " " << target;
     }
-  }
-  EXPECT_NE(term.Screen().find("SORT FIELD"), std::string::npos);
-  EXPECT_EQ(term.Screen().find(code), std::string::npos);
+    for (const auto& f : std::filesystem::recursive_directory_iterator(data_)) {
+      if (f.is_regular_file()) {
+        EXPECT_EQ(ReadAll(f.path()).find(code), std::string::npos) << f.path();
+      }
+    }
+    EXPECT_EQ(term.Screen().find(code), std::string::npos);
+  };
+  no_trace("kx-sort");
+  // Escape before the first answer abandons the sort; on to the report
+  // program, back to the main program, and on to the utilities and export.
+  term.Keys("Escape");
+  ASSERT_TRUE(term.WaitFor("F,L,Q:")) << term.Screen();
+  term.Line("l");
+  ASSERT_TRUE(term.WaitFor("Field to List, or action:")) << term.Screen();
+  no_trace("kx-print");
+  term.Keys("Escape");
+  ASSERT_TRUE(term.WaitFor("A:SEC!: 0 Records")) << term.Screen();
+  no_trace("kx-base");
+  term.Keys("F8");
+  ASSERT_TRUE(term.WaitFor("Select a number:")) << term.Screen();
+  term.Line("1");
+  ASSERT_TRUE(term.WaitFor("Which drive has Database to be copied:")) << term.Screen();
+  no_trace("kx-util");
+  term.Keys("Escape");
+  ASSERT_TRUE(term.WaitFor("Select a number:")) << term.Screen();
+  term.Line("6");
+  ASSERT_TRUE(term.WaitFor("A:SEC!: 0 Records")) << term.Screen();
+  term.Keys("F8");
+  ASSERT_TRUE(term.WaitFor("Select a number:")) << term.Screen();
+  term.Line("4");
+  ASSERT_TRUE(term.WaitFor("Which drive has input Database:")) << term.Screen();
+  no_trace("kx-expor");
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "common/numeric_value.h"
 #include "common/record_file.h"
 #include "fix/kx_fix.h"
+#include "import/kx_impor.h"
 #include "sort/kx_sort.h"
 #include "testing/crash_harness.h"
 #include "testing/headless_machine.h"
@@ -81,7 +82,22 @@ Live TwelveClients() {
   return live;
 }
 
+// Eight records of a fixed-length text file, which the import puts in
+// place of every record of the database.
+Live ImportedClients() {
+  Live live;
+  for (int i = 1; i <= 8; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "I%04d", i);
+    live[name] = Record(name, std::string("IMP") + (name + 1));
+  }
+  return live;
+}
+
 void WriteClients(HeadlessMachine& m, const Live& live) {
+  std::string text;
+  for (const auto& [name, record] : ImportedClients()) text += record.substr(0, record.size() - 1) + "\r\n";
+  m.WriteFile("A:NEW.TXT", text);
   std::string data, index;
   int r = 0;
   for (const auto& [name, record] : live) {
@@ -159,6 +175,10 @@ std::vector<Scenario> Scenarios() {
        [](HeadlessMachine& m, const std::string& script, int fd) {
          RunReporting(m, RunKxSort, SortContext(), script, fd);
        }},
+      // One step: the whole import of a text file, which replaces every record.
+      {"the import", TwelveClients(), {{"A\nNEW.TXT\nA\nCLIENTS\n2\n", [](Live& live) { live = ImportedClients(); }}},
+       [](HeadlessMachine& m, const std::string& script, int fd) { RunLinesReporting(m, KxImpor, script, fd); },
+       TypedLines},
   };
 }
 
