@@ -53,14 +53,14 @@ void AddCommand(BaseSession& s) {
     bool any_key_read = false;
     for (int i = 1; i <= s.field_count(); ++i) {
       const std::string& name = s.layout.fields[static_cast<size_t>(i - 1)].name;
-      WriteAt(con, FormRow(i), LabelColumn(i), name);
+      WriteAt(con, FormRow(i), LabelColumn(i), ShownName(name));
       con.Locate(FormRow(i), ValueColumn(i));
       any_key_read = any_key_read || !AutomaticValue(name, DateTime{});
       std::string answer = EnterField(s, i);
       if (i == 1 && answer.empty()) return;
     }
     Confirm(s, slot->position, any_key_read);
-    StoreRecord(s, slot->data_record, slot->position);
+    StoreNewRecord(s, *slot);
   }
 }
 

@@ -42,9 +42,11 @@ std::string EnterField(BaseSession& s, int field) {
   std::string& value = s.record_buffer[static_cast<size_t>(field - 1)];
 
   if (std::optional<std::string> automatic = AutomaticValue(def.name, s.platform.clock.Now())) {
-    // What is shown is what is stored: a value longer than its field is cut.
-    s.console.Write(std::string_view(*automatic).substr(0, static_cast<size_t>(def.length)));
+    // What is shown is what is stored: a value longer than its field is cut,
+    // a shorter one filled out, so the cursor ends at the end of the field
+    // as after a typed answer.
     value = FitToLength(*automatic, def.length);
+    s.console.Write(value);
     return *automatic;
   }
 

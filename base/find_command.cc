@@ -94,12 +94,12 @@ void FindCommand(BaseSession& s) {
 
     for (;;) {
       WriteAt(con, 24, 1, "Press [Esc] to abort.                  ");
-      std::string finding = "FINding " + def.name + "=";
+      std::string finding = "FINding " + std::string(ShownName(def.name)) + "=";
       if (char c = ModeCharacter(search.mode)) finding.push_back(c);
       WriteAt(con, 25, 1, FitLine(finding + search.text, "", s.width() - 1));
       int p = NextMatch(s, search);
       if (p == 0) {
-        NotFound(s, def.name + "=" + search.text);
+        NotFound(s, std::string(ShownName(def.name)) + "=" + search.text);
         break;
       }
       s.current_position = p;

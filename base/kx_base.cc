@@ -14,10 +14,12 @@
 
 namespace kx {
 
+// Each line fits a 40-column screen as well, centred.
 const char* const kStartupNotice[] = {
     "KX-BASE",
-    "A database manager for one person at a text screen",
-    "Fixed-length fields, records, reports, labels and sorting",
+    "A database manager for one person",
+    "Fields, records, reports, labels,",
+    "sorting, copies and exports",
     nullptr,
 };
 
@@ -27,16 +29,15 @@ constexpr std::string_view kFieldNameChars = " &**09?\xFE";
 
 enum class Step { kStartUp, kDriveQuestion, kLoad, kMenu, kEnd };
 
-// Why a header that was found cannot be used. Only bad lengths can come from
-// a wrong access code: an empty header or one of too many fields is damaged
+// Why a header that was found cannot be used. Only a length line can tell a
+// wrong access code: an empty header or one of too many fields is damaged
 // whatever the code.
 std::string HeaderFailure(const std::string& db, HeaderStatus status) {
   switch (status) {
     case HeaderStatus::kNoFields: return db + ".HDR is damaged: it defines no field.";
     case HeaderStatus::kTooManyFields: return db + ".HDR is damaged: it defines more than 41 fields.";
-    default:
-      return IsProtectedName(db) ? "The access code does not open " + db + "."
-                                 : db + ".HDR is damaged: its field lengths are not 1 to 65.";
+    case HeaderStatus::kWrongCode: return "The access code does not open " + db + ".";
+    default: return db + ".HDR is damaged: its field lengths are not 1 to 65.";
   }
 }
 
@@ -267,6 +268,8 @@ Step KxBase::Load() {
   s_.ctx.field_count = 0;
   ReadSmartKeys(s_.platform.drives, db, s_.ctx.smart_keys);
   WriteAt(con, 12, s_.width() / 2 - 14, "Loading " + BaseName(db) + " Index...");
+  // The index is read without a look at the keyboard or another write.
+  con.Show();
 
   HeaderReadResult header = ReadHeader(s_.platform.drives, db, s_.key);
   if (header.status == HeaderStatus::kMissing) {

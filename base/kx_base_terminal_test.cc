@@ -8,10 +8,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "common/field_layout.h"
+#include "common/header_file.h"
+#include "common/scrambler.h"
 #include "testing/child_process.h"
 
 namespace kx {
@@ -52,6 +56,11 @@ class TerminalSession {
   // Sends tmux key names or literal text ("-l").
   void Keys(const std::string& keys) { RunCommand("tmux -L " + socket_ + " send-keys -t kx " + keys); }
   void Type(const std::string& text) { Keys("-l '" + text + "'"); }
+  // Appends everything the program sends to the terminal from now on to a
+  // file: what reached the terminal, not only what it shows at the end.
+  void LogOutput(const std::filesystem::path& file) {
+    RunCommand("tmux -L " + socket_ + " pipe-pane -o -t kx 'cat >> " + file.string() + "'");
+  }
 
  private:
   // Each session has a server of its own: a server being shut down must not
@@ -164,6 +173,107 @@ TEST(KxBaseTerminal, SortHandsOverToTheSortProgramAndBack) {
   }
   EXPECT_EQ(ReadAll(data / "A" / "CLIENTS.INX"), "JOAU0002SMBO0001ADCH0003\\\\\\     ");
   EXPECT_FALSE(std::filesystem::exists(data / "A" / "SORTWORK.$$$"));
+  std::filesystem::remove_all(data);
+}
+
+// The files of a database written straight to drive A of `data`, records
+// and entries scrambled with `code` when it is not empty.
+void WriteDatabase(const std::filesystem::path& data, const std::string& base, const std::vector<FieldDef>& fields,
+                   const std::vector<std::vector<std::string>>& records, const std::string& code = "") {
+  const Layout layout = MakeLayout(fields);
+  const ScrambleKey key = DeriveKey(code);
+  std::string dta, inx;
+  for (size_t i = 0; i <= records.size(); ++i) {
+    const uint16_t number = static_cast<uint16_t>(i + 1);
+    std::string record = i < records.size() ? JoinRecord(layout, records[i]) : DataEndMarker(layout);
+    std::string entry = i < records.size() ? BuildIndexEntry(layout, records[i], number) : IndexEndMarker(layout);
+    Scramble(record, number, key);
+    Scramble(entry, number, key);
+    dta += record;
+    inx += entry;
+  }
+  std::ofstream(data / "A" / (base + ".HDR"), std::ios::binary) << FormatHeader(fields, key);
+  std::ofstream(data / "A" / (base + ".DTA"), std::ios::binary) << dta;
+  std::ofstream(data / "A" / (base + ".INX"), std::ios::binary) << inx;
+}
+
+TEST(KxBaseTerminal, WrongAccessCodeEndsTheProgramAndWritesNothing) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  std::filesystem::path program = BinDir() / "kx-base";
+  std::filesystem::path data = std::filesystem::temp_directory_path() / ("kx-code-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data / "A");
+  // "Y" is of one of the key classes under which this header's length lines
+  // read as lengths.
+  WriteDatabase(data, "SEC!", {{"NAME", 20}, {"CITY", 15}}, {{"SMITH", "BOSTON"}, {"JONES", "DENVER"}},
+                "Zq7xWv3Kp");
+  std::map<std::string, std::string> before;
+  for (const char* ext : {".HDR", ".DTA", ".INX"}) before[ext] = ReadAll(data / "A" / (std::string("SEC!") + ext));
+  {
+    TerminalSession term(data, program);
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.WaitFor("Which drive (A-H) for the Database:")) << term.Screen();
+    for (const char* answer : {"a", "sec!"}) {
+      term.Type(answer);
+      term.Keys("Enter");
+    }
+    ASSERT_TRUE(term.WaitFor("Access Code:")) << term.Screen();
+    term.Type("Y");
+    term.Keys("Enter");
+    // Had the code opened the database, these keys would add a record.
+    term.Type("ADD");
+    term.Keys("Enter");
+    term.Type("X");
+    term.Keys("Enter");
+    ASSERT_TRUE(term.WaitFor("KX-ENDED")) << term.Screen();
+    EXPECT_NE(term.Screen().find("The access code does not open A:SEC!."), std::string::npos) << term.Screen();
+    EXPECT_EQ(term.Screen().find("Records"), std::string::npos) << term.Screen();
+  }
+  for (const auto& [ext, bytes] : before) EXPECT_EQ(ReadAll(data / "A" / ("SEC!" + ext)), bytes) << ext;
+  EXPECT_FALSE(std::filesystem::exists(data / "A" / "SEC!.KEY"));
+  std::filesystem::remove_all(data);
+}
+
+TEST(KxBaseTerminal, StatusTextsOfALongRunReachTheTerminal) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  std::filesystem::path program = BinDir() / "kx-base";
+  ASSERT_TRUE(std::filesystem::exists(BinDir() / "kx-sort"));
+  std::filesystem::path data = std::filesystem::temp_directory_path() / ("kx-status-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data / "A");
+  std::vector<std::vector<std::string>> records;
+  for (int i = 9998; i >= 1; --i) records.push_back({"N" + std::to_string(i)});
+  WriteDatabase(data, "BIG", {{"NAME", 15}}, records);
+  const std::filesystem::path log = data / "terminal.log";
+  {
+    TerminalSession term(data, program);
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.WaitFor("Which drive (A-H) for the Database:")) << term.Screen();
+    term.LogOutput(log);
+    for (const char* answer : {"a", "big"}) {
+      term.Type(answer);
+      term.Keys("Enter");
+    }
+    ASSERT_TRUE(term.WaitFor("A:BIG: 9998 Records")) << term.Screen();
+    term.Keys("F7");
+    ASSERT_TRUE(term.WaitFor("SORT FIELD # 1:")) << term.Screen();
+    for (const char* answer : {"NAME", "A", "", "A"}) {
+      term.Type(answer);
+      term.Keys("Enter");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(term.WaitFor("(F)KX-Base (L)KX-Print (Q)Quit. F,L,Q:")) << term.Screen();
+    term.Type("q");
+    term.Keys("Enter");
+    ASSERT_TRUE(term.WaitFor("KX-ENDED")) << term.Screen();
+  }
+  // The texts of the steps that read no key, each drawn while its step ran.
+  const std::string output = ReadAll(log);
+  for (const char* text : {"Loading", "Extracting", "Sorting", "BUILDING"}) {
+    EXPECT_NE(output.find(text), std::string::npos) << text << " never reached the terminal";
+  }
+  // N1 is data record 9998 and N10 data record 9989: the sort ran to its end.
+  EXPECT_EQ(ReadAll(data / "A" / "BIG.INX").substr(0, 12), "N19998N19989");
   std::filesystem::remove_all(data);
 }
 

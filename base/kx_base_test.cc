@@ -31,6 +31,19 @@ TEST(KxBaseStartup, FreshStartShowsNoticeThenDriveQuestion) {
     int col = 40 - static_cast<int>(line.size()) / 2;
     EXPECT_EQ(m.console.Row(k + 1).substr(static_cast<size_t>(col - 1), line.size()), line);
   }
+  {
+    // On a 40-column screen every line stands whole and centred.
+    HeadlessMachine narrow;
+    std::ofstream(narrow.root() / "PRT.CTL") << "/40\r\n";
+    narrow.Run(RunKxBase);
+    ASSERT_EQ(narrow.console.width(), 40);
+    for (int k = 0; kStartupNotice[k]; ++k) {
+      std::string line = kStartupNotice[k];
+      int col = 20 - static_cast<int>(line.size()) / 2;
+      ASSERT_GE(col, 1) << line;
+      EXPECT_EQ(narrow.console.RowText(k + 1), std::string(static_cast<size_t>(col - 1), ' ') + line);
+    }
+  }
   EXPECT_EQ(m.console.RowText(25), "Which drive (A-H) for the Database:");
   // The one-character answer field right after the prompt is highlighted.
   EXPECT_EQ(m.console.CellAt(25, 36).attr, 0x70);

@@ -10,6 +10,7 @@
 
 #include "base/kx_base.h"
 #include "testing/headless_machine.h"
+#include "testing/key_classes.h"
 
 namespace kx {
 namespace {
@@ -130,6 +131,65 @@ TEST(ProtectedDatabase, HandedOverCodeIsCheckedWithoutAQuestion) {
       EXPECT_EQ(Snapshot(m), before);
     }
   }
+}
+
+// A:SEC! as a user makes it: defined with a long code, two records added.
+// With the key class of "Y" its length lines unscramble to digits of a
+// length, so only the form of a length line tells that class from the right one.
+const char kSecCode[] = "Zq7xWv3Kp";
+
+void DefineSec(HeadlessMachine& m) {
+  RunResult r = m.Run(RunKxBase, std::string("a{ENTER}sec!{ENTER}y{ENTER}") + kSecCode +
+                                     "{ENTER}NAME{ENTER}20{ENTER}CITY{ENTER}15{ENTER}{ENTER}y{ENTER}"
+                                     "ADD{ENTER}SMITH{ENTER}BOSTON{ENTER}Y{ENTER}JONES{ENTER}DENVER{ENTER}Y{ENTER}{ENTER}"
+                                     "END{ENTER}Q{ENTER}");
+  ASSERT_FALSE(r.keys_ran_out) << m.console.Dump();
+  m.context = ChainContext{};
+}
+
+TEST(ProtectedDatabase, EveryWrongKeyClassIsRefusedAndChangesNothing) {
+  HeadlessMachine m;
+  DefineSec(m);
+  const auto before = Snapshot(m);
+  ASSERT_EQ(before.size(), 3u);
+  for (int key_class = 0; key_class < kKeyClasses; ++key_class) {
+    if (key_class == KeyClass(kSecCode)) continue;
+    m.context = ChainContext{};
+    // ADD and END after the code: had the code opened the database, a record
+    // would be stored and the smart keys saved.
+    RunResult r = m.Run(RunKxBase, "a{ENTER}sec!{ENTER}" + TypedCode(CodeOfClass(key_class)) +
+                                       "{ENTER}ADD{ENTER}X{ENTER}Y{ENTER}Y{ENTER}{ENTER}END{ENTER}Q{ENTER}");
+    ASSERT_FALSE(r.keys_ran_out) << "key class " << key_class << "\n" << m.console.Dump();
+    EXPECT_EQ(r.exit.error, "The access code does not open A:SEC!.") << "key class " << key_class;
+    EXPECT_EQ(m.console.Dump().find_first_not_of('\n'), std::string::npos) << "key class " << key_class;
+    EXPECT_EQ(Snapshot(m), before) << "key class " << key_class;
+    while (m.console.keys_left() > 0) m.console.ReadKey();
+  }
+}
+
+TEST(ProtectedDatabase, TheRightCodeAndAnotherOfItsClassOpen) {
+  // "Zp" has the first and last characters of the right code; "!)" only
+  // the same sum modulo 128.
+  for (const std::string& code : {std::string(kSecCode), std::string("Zp"), std::string("!)")}) {
+    HeadlessMachine m;
+    DefineSec(m);
+    ASSERT_EQ(KeyClass(code), KeyClass(kSecCode));
+    RunResult r = m.Run(RunKxBase, "a{ENTER}sec!{ENTER}" + TypedCode(code) + "{ENTER}DIS{ENTER}#2{ENTER}");
+    EXPECT_TRUE(r.keys_ran_out) << code;
+    EXPECT_EQ(m.console.RowText(3), "NAME         JONES") << code << "\n" << m.console.Dump();
+    EXPECT_EQ(m.console.RowText(4), "CITY         DENVER") << code;
+  }
+}
+
+TEST(ProtectedDatabase, HandedOverWithoutACodeIsRefused) {
+  HeadlessMachine m;
+  MakeSecret(m);
+  const auto before = Snapshot(m);
+  m.context.database = "A:SECRET!";
+  m.context.record_length = -1;
+  RunResult r = m.Run(RunKxBase, "ADD{ENTER}X{ENTER}Y{ENTER}Y{ENTER}");
+  EXPECT_EQ(r.exit.error, "The access code does not open A:SECRET!.");
+  EXPECT_EQ(Snapshot(m), before);
 }
 
 TEST(ProtectedDatabase, CodeIsNeverShownNorWritten) {

@@ -60,7 +60,7 @@ int AskSelection(BaseSession& s) {
       position = NumberedPosition(std::string_view(answer).substr(1));
     } else {
       WriteAt(con, 24, 1, kAbortHelp);
-      WriteAt(con, 25, 1, FitLine("Locating " + s.layout.fields[0].name + "=" + answer, "", s.width() - 1));
+      WriteAt(con, 25, 1, FitLine("Locating " + std::string(ShownName(s.layout.fields[0].name)) + "=" + answer, "", s.width() - 1));
       KeySearchResult found = KeySearch(s, answer);
       if (found.escaped) continue;
       position = found.position;

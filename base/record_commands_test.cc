@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/record_test_fixture.h"
+#include "testing/sample_database.h"
 
 namespace kx {
 namespace {
@@ -213,6 +214,33 @@ TEST(RecordScreens, AddingConfirmsAndCorrects) {
   EXPECT_EQ(unasked->ReadFile("A:CLIENTS.DTA").substr(6 * 31, 31), ClientRecord("KING", "", ""));
 }
 
+TEST(RecordScreens, TheNoteFollowsTheLastFieldWhateverFilledIt) {
+  struct Case {
+    const char* what;
+    std::vector<FieldDef> fields;
+    std::string script;  // typed after ADD
+    std::string row4;
+  };
+  const std::vector<FieldDef> ab = {{"A", 3}, {"B", 5}};
+  const std::string note = "THIS DATA WAS ENTERED:";
+  const Case cases[] = {
+      {"typed value", ab, "x{ENTER}ab{ENTER}", "B            ab   " + note},
+      {"typed, then taken back", ab, "x{ENTER}abc{BS}{BS}{ENTER}", "B            a    " + note},
+      {"full length", ab, "x{ENTER}abcde{ENTER}", "B            abcde" + note},
+      {"ditto mark", ab, "x{ENTER}ab{ENTER}Y{ENTER}y{ENTER}\"{ENTER}", "B            ab   " + note},
+      {"empty field", ab, "x{ENTER}{ENTER}", "B                 " + note},
+      {"EMPTY* of 10", {{"A", 3}, {"EMPTY*", 10}}, "x{ENTER}", Pad("EMPTY*", 23) + note},
+      {"TIME* of 8", {{"A", 3}, {"TIME*", 8}}, "x{ENTER}", Pad("TIME*        00:00", 21) + note},
+  };
+  for (const Case& c : cases) {
+    auto m = ClientsAfter([&](HeadlessMachine& hm) { WriteSampleDatabase(hm, "A:CLIENTS", c.fields, {}); },
+                          "ADD{ENTER}" + c.script);
+    EXPECT_EQ(m->console.RowText(4), c.row4) << c.what << "\n" << m->console.Dump();
+    EXPECT_EQ(m->console.RowText(5), "") << c.what;
+    EXPECT_EQ(m->console.RowText(25), "Is this OK? Y,N,or X(to stop asking)") << c.what;
+  }
+}
+
 TEST(RecordScreens, LongAnswersStayOnThePromptLine) {
   // A 65-character key under a 12-character name: the search line and the
   // not-found message are cut to the screen rather than scrolling it.
@@ -225,6 +253,42 @@ TEST(RecordScreens, LongAnswersStayOnThePromptLine) {
   EXPECT_EQ(m->console.RowText(1).substr(0, 11), "RECORD # 1 ");
   EXPECT_EQ(m->console.RowText(3), "CUSTOMERNAME AA");
   EXPECT_EQ(m->console.RowText(25), std::string(52, 'Z') + " not found. Press [ENTER]:");
+}
+
+TEST(RecordScreens, NamesLongerThanTwelveAreShownCutAndKeptWhole) {
+  // A damaged or foreign header: names of 22 and of 3,000 characters.
+  const std::vector<FieldDef> fields = {{"CUSTOMERNAMEANDADDRESS", 10}, {std::string(3000, 'Q'), 5}};
+  auto setup = [&](HeadlessMachine& m) { WriteSampleDatabase(m, "A:CLIENTS", fields, {{"SMITH", "12"}}); };
+  struct Case {
+    const char* script;
+    std::vector<std::pair<int, std::string>> rows;
+  };
+  const Case cases[] = {
+      {"DIS{ENTER}#1{ENTER}", {{3, "CUSTOMERNAME SMITH"}, {4, "QQQQQQQQQQQQ 12"}, {5, ""}}},
+      {"ADD{ENTER}JONES{ENTER}", {{1, "ADDING AT # 2"}, {3, "CUSTOMERNAME JONES"}, {4, "QQQQQQQQQQQQ"}, {5, ""}}},
+      {"NAM{ENTER}", {{3, "CUSTOMERNAME  10"}, {4, "QQQQQQQQQQQQ   5"}, {5, ""}}},
+      {"NAM{ENTER}Q{ENTER}", {{4, "QQQQQQQQQQQQ\x11  5"}, {25, "ENTER THE NEW NAME:"}}},
+      {"FIN{ENTER}", {{3, "CUSTOMERNAME"}, {4, "QQQQQQQQQQQQ"}, {5, ""}}},
+      {"FIN{ENTER}C{ENTER}zz{ENTER}{WAIT}", {{25, "CUSTOMERNAME=ZZ not found. Press [ENTER]:"}}},
+  };
+  for (const Case& c : cases) {
+    auto m = ClientsAfter(setup, c.script);
+    for (const auto& [row, text] : c.rows) EXPECT_EQ(m->console.RowText(row), text) << c.script << "\n" << m->console.Dump();
+  }
+
+  // The search line while the index is walked.
+  HeadlessMachine m;
+  setup(m);
+  SearchWatchingConsole console;
+  console.Type("a{ENTER}clients{ENTER}DIS{ENTER}sm{ENTER}");
+  Platform platform{console, m.drives, m.printer, m.clock};
+  ChainContext context;
+  EXPECT_THROW(RunKxBase(platform, context), KeysExhausted);
+  EXPECT_EQ(console.row25, "Locating CUSTOMERNAME=sm");
+
+  // Leaving NAM writes the header: the names not changed go back whole.
+  auto named = ClientsAfter(setup, "NAM{ENTER}C{ENTER}CLIENT{ENTER}{ENTER}");
+  EXPECT_EQ(named->ReadFile("A:CLIENTS.HDR"), "CLIENT\r\n 10\r\n" + std::string(3000, 'Q') + "\r\n 5\r\n");
 }
 
 }  // namespace

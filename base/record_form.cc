@@ -7,7 +7,9 @@
 namespace kx {
 
 void ShowLabels(BaseSession& s) {
-  for (int i = 1; i <= s.field_count(); ++i) WriteAt(s.console, FormRow(i), LabelColumn(i), s.layout.fields[i - 1].name);
+  for (int i = 1; i <= s.field_count(); ++i) {
+    WriteAt(s.console, FormRow(i), LabelColumn(i), ShownName(s.layout.fields[i - 1].name));
+  }
 }
 
 void ShowForm(BaseSession& s, const std::vector<std::string>& values) {

@@ -8,8 +8,32 @@
 
 namespace kx {
 
+namespace {
+
+// A record that ends the data for a reader: an end marker, or one past the
+// end of the file (all NUL).
+bool EndsData(const std::string& record) {
+  return record.empty() || record[0] == '\\' || record.find_first_not_of('\0') == std::string::npos;
+}
+
+// D, the number of data records before the first that ends the data, when
+// it is more than n; otherwise n. Data record n + 1 tells at once whether
+// D > n, so an ordinary database costs one read.
+int DataRecordsBeyondIndex(BaseSession& s, int n) {
+  if (n >= kMaxRecords || EndsData(s.data_file.Read(n + 1))) return n;
+  int d = 0;
+  while (d < kMaxRecords && !EndsData(s.data_file.Read(d + 1))) ++d;
+  return std::max(d, n);
+}
+
+}  // namespace
+
 std::optional<RecordSlot> ChooseSlot(BaseSession& s) {
   const int n = s.record_count;
+  if (const int d = DataRecordsBeyondIndex(s, n); d > n) {
+    if (d >= kMaxRecords) return std::nullopt;
+    return RecordSlot{d + 1, n + 1, false, true};
+  }
   std::optional<RecordSlot> slot;
   for (int p = std::max(s.first_free_hint, 1); n > 0 && p <= n; ++p) {
     std::string entry = s.ReadEntry(p);
@@ -31,46 +55,61 @@ std::optional<RecordSlot> ChooseSlot(BaseSession& s) {
 
 namespace {
 
-// Writes `entry` back at index position p after a change that failed part
-// way; the failure that stopped the change is the one the user hears of.
-void PutBackEntry(BaseSession& s, int p, const std::string& entry) {
+// Writes the record buffer as data record r, then runs `write_index`, the
+// writes that make the change. The index entry makes it: until it is
+// written the index shows the database as it was. When the index cannot be
+// written the record is put back as it stood, so that no record is left
+// that the index does not describe and a later sort or repair would bring
+// back; the failure that stopped the change is the one the user hears of.
+template <typename WriteIndex>
+void WriteRecordForIndex(BaseSession& s, int r, WriteIndex write_index) {
+  const uint64_t record_size = s.data_file.record_size();
+  const bool existed = static_cast<uint64_t>(r) * record_size <= s.data_file.SizeBytes();
+  const std::string old_record = existed ? s.data_file.Read(r) : DataEndMarker(s.layout);
+  s.WriteRecord(r, JoinRecord(s.layout, s.record_buffer));
   try {
-    s.WriteEntry(p, entry);
+    write_index();
   } catch (const FileError&) {
+    try {
+      s.WriteRecord(r, old_record);
+    } catch (const FileError&) {
+    }
+    throw;
   }
 }
 
 }  // namespace
 
 void StoreRecord(BaseSession& s, int r, int p) {
-  // The index entry makes the change: until it is written the index shows
-  // the database as it was. A record whose entry cannot be written is put
-  // back as it stood, so that no record is left that the index does not
-  // describe (a later sort or repair would bring it back).
-  const uint64_t record_size = s.data_file.record_size();
-  const bool existed = static_cast<uint64_t>(r) * record_size <= s.data_file.SizeBytes();
-  const std::string old_record = existed ? s.data_file.Read(r) : std::string();
-  s.WriteRecord(r, JoinRecord(s.layout, s.record_buffer));
   // The count follows the index: only a record stored past the last entry
   // lengthens it (a damaged entry naming a far data record must not).
   const int count = std::max(s.record_count, p);
-  try {
+  WriteRecordForIndex(s, r, [&] {
     // Past the end marker in use, a new one changes nothing until the
     // entry before it is written.
     if (r == count) s.WriteEntry(count + 1, IndexEndMarker(s.layout));
     s.WriteEntry(p, BuildIndexEntry(s.layout, s.record_buffer, r));
-  } catch (const FileError&) {
-    if (existed) {
-      try {
-        s.WriteRecord(r, old_record);
-      } catch (const FileError&) {
-      }
-    }
-    throw;
-  }
+  });
   s.record_count = count;
   s.ctx.record_count = static_cast<int16_t>(s.record_count);
-  if (r == s.record_count) s.WriteRecord(s.record_count + 1, DataEndMarker(s.layout));
+  // Only where the data ends already: a record the index does not reach
+  // (a clone's, or one whose entry was lost) is kept.
+  if (r == count && EndsData(s.data_file.Read(count + 1))) s.WriteRecord(count + 1, DataEndMarker(s.layout));
+  s.ReopenFiles();
+}
+
+void StoreNewRecord(BaseSession& s, const RecordSlot& slot) {
+  if (!slot.after_unindexed) return StoreRecord(s, slot.data_record, slot.position);
+  const int r = slot.data_record, p = slot.position;
+  // Record r ends the data until the new record is written over it, so the
+  // end marker behind it can go first.
+  s.WriteRecord(r + 1, DataEndMarker(s.layout));
+  WriteRecordForIndex(s, r, [&] {
+    s.WriteEntry(p + 1, IndexEndMarker(s.layout));
+    s.WriteEntry(p, BuildIndexEntry(s.layout, s.record_buffer, r));
+  });
+  s.record_count = p;
+  s.ctx.record_count = static_cast<int16_t>(s.record_count);
   s.ReopenFiles();
 }
 
@@ -85,7 +124,10 @@ void DeleteRecord(BaseSession& s, int p) {
   try {
     s.WriteRecord(EntryRecordNumber(entry), DeletedRecord(s.layout));
   } catch (const FileError&) {
-    PutBackEntry(s, p, entry);
+    try {
+      s.WriteEntry(p, entry);
+    } catch (const FileError&) {
+    }
     throw;
   }
   s.ReopenFiles();

@@ -9,6 +9,7 @@
 #include "base/record_test_fixture.h"
 #include "common/header_file.h"
 #include "common/scrambler.h"
+#include "sort/kx_sort.h"
 
 namespace kx {
 namespace {
@@ -316,6 +317,116 @@ TEST(RecordStoreLimits, StopAskingStillAsksWhenNoFieldReadsAKey) {
   const std::string end = "\\" + std::string(13, ' ');
   EXPECT_EQ(m.ReadFile("A:LOG.DTA"), "03-07-8609:05\r" + end + end);
   EXPECT_EQ(m.ReadFile("A:LOG.INX").substr(0, 16), "03090001" + std::string(8, '\\'));
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// A fresh clone of A:CLIENTS as the report program leaves it: its records,
+// then one line of 255 backslashes, and an index of that line alone (n = 0).
+const std::string kCloneEndLine = std::string(255, '\\') + "\r\n";
+
+std::string CloneRecord(int i) { return ClientRecord("CLONE" + std::to_string(i), "TOWN", std::to_string(10000 + i)); }
+
+void MakeClone(HeadlessMachine& m, int records) {
+  m.WriteFile("A:CLIENTS.HDR", "NAME\r\n 15\r\nCITY\r\n 10\r\nZIP\r\n 5\r\n");
+  std::string data;
+  for (int i = 1; i <= records; ++i) data += CloneRecord(i);
+  m.WriteFile("A:CLIENTS.DTA", data + kCloneEndLine);
+  m.WriteFile("A:CLIENTS.INX", kCloneEndLine);
+}
+
+std::string CloneRecords(int records) {
+  std::string data;
+  for (int i = 1; i <= records; ++i) data += CloneRecord(i);
+  return data;
+}
+
+const char kAddGreen[] = "ADD{ENTER}GREEN{ENTER}DALLAS{ENTER}75201{ENTER}Y{ENTER}";
+
+TEST(RecordStoreClone, AddGoesAfterTheRecordsTheIndexDoesNotReach) {
+  auto clone = [](HeadlessMachine& m) { MakeClone(m, 3); };
+  HeadlessMachine original;
+  MakeClone(original, 3);
+  const std::string dta = original.ReadFile("A:CLIENTS.DTA"), inx = original.ReadFile("A:CLIENTS.INX");
+
+  // A small clone loads without the index warning.
+  EXPECT_EQ(ClientsAfter(clone, "")->console.RowText(1), "A:CLIENTS: 0 Records");
+
+  // Entering ADD, or leaving it at once, writes nothing.
+  for (const char* script : {"ADD{ENTER}", "ADD{ENTER}{ENTER}", "ADD{ENTER}{ENTER}ADD{ENTER}{ENTER}"}) {
+    auto m = ClientsAfter(clone, script);
+    EXPECT_EQ(m->ReadFile("A:CLIENTS.DTA"), dta) << script;
+    EXPECT_EQ(m->ReadFile("A:CLIENTS.INX"), inx) << script;
+  }
+  EXPECT_EQ(ClientsAfter(clone, "ADD{ENTER}")->console.RowText(1), "ADDING AT # 1");
+  EXPECT_EQ(ClientsAfter(clone, "ADD{ENTER}{ENTER}")->console.RowText(1), "A:CLIENTS: 0 Records");
+
+  // Stored as data record 4 with index entry 1; the end markers follow both.
+  auto one = ClientsAfter(clone, kAddGreen);
+  EXPECT_EQ(one->console.RowText(1), "ADDING AT # 2");
+  EXPECT_EQ(one->ReadFile("A:CLIENTS.DTA"),
+            CloneRecords(3) + ClientRecord("GREEN", "DALLAS", "75201") + DataEnd() + dta.substr(5 * 31));
+  EXPECT_EQ(one->ReadFile("A:CLIENTS.INX"), "GRDA750004" + IndexEnd() + inx.substr(20));
+
+  // The next ADD finds the data's end again and appends after the new record.
+  auto two = ClientsAfter(clone, std::string(kAddGreen) + "KING{ENTER}{ENTER}{ENTER}Y{ENTER}{ENTER}");
+  EXPECT_EQ(two->console.RowText(1), "A:CLIENTS: 2 Records");
+  EXPECT_EQ(two->ReadFile("A:CLIENTS.DTA"), CloneRecords(3) + ClientRecord("GREEN", "DALLAS", "75201") +
+                                                ClientRecord("KING", "", "") + DataEnd() + dta.substr(6 * 31));
+  EXPECT_EQ(two->ReadFile("A:CLIENTS.INX"), "GRDA750004KI    0005" + IndexEnd() + inx.substr(30));
+}
+
+TEST(RecordStoreClone, TheSortThenFindsEveryRecord) {
+  HeadlessMachine m;
+  MakeClone(m, 3);
+  RunResult r = m.RunChain({{"KX-BASE", RunKxBase}, {"KX-SORT", RunKxSort}}, "KX-BASE",
+                           std::string("a{ENTER}clients{ENTER}") + kAddGreen +
+                               "{ENTER}SOR{ENTER}NAME{ENTER}A{ENTER}{ENTER}B{ENTER}F{ENTER}");
+  EXPECT_TRUE(r.keys_ran_out);
+  EXPECT_EQ(m.console.RowText(1), "A:CLIENTS: 4 Records") << m.console.Dump();
+  EXPECT_EQ(m.ReadFile("A:CLIENTS.INX").substr(0, 40), "CLTO100001CLTO100002CLTO100003GRDA750004");
+}
+
+TEST(RecordStoreClone, LargeCloneAfterItsWarning) {
+  // 200 records of 31 bytes: more than 4096 bytes past what the index holds.
+  auto clone = [](HeadlessMachine& m) { MakeClone(m, 200); };
+  auto warned = ClientsAfter(clone, "");
+  EXPECT_EQ(warned->console.RowText(1), "INDEX appears to be incorrect.");
+  auto m = ClientsAfter(clone, std::string("{ENTER}") + kAddGreen + "{ENTER}");
+  EXPECT_EQ(m->console.RowText(1), "A:CLIENTS: 1 Records");
+  const std::string dta = m->ReadFile("A:CLIENTS.DTA");
+  EXPECT_EQ(dta.substr(0, 200 * 31), CloneRecords(200));
+  EXPECT_EQ(dta.substr(200 * 31, 2 * 31), ClientRecord("GREEN", "DALLAS", "75201") + DataEnd());
+  EXPECT_EQ(m->ReadFile("A:CLIENTS.INX").substr(0, 20), "GRDA750201" + IndexEnd());
+}
+
+TEST(RecordStoreClone, IndexThatLostItsLastEntries) {
+  // Five records, but the index ends after the third entry.
+  auto damaged = [](HeadlessMachine& m) {
+    MakeClients(m, FiveClients());
+    m.WriteFile("A:CLIENTS.INX", "SMBO020001JODE800002BRAU730003" + IndexEnd());
+  };
+  const std::string five = ClientRecord("SMITH", "BOSTON", "02134") + ClientRecord("JONES", "DENVER", "80201") +
+                           ClientRecord("BROWN", "AUSTIN", "73301") + ClientRecord("MILLER", "CHICAGO", "60601") +
+                           ClientRecord("DAVIS", "SEATTLE", "98101");
+
+  auto added = ClientsAfter(damaged, std::string(kAddGreen) + "{ENTER}");
+  EXPECT_EQ(added->console.RowText(1), "A:CLIENTS: 4 Records");
+  EXPECT_EQ(added->ReadFile("A:CLIENTS.DTA"), five + ClientRecord("GREEN", "DALLAS", "75201") + DataEnd());
+  EXPECT_EQ(added->ReadFile("A:CLIENTS.INX"), "SMBO020001JODE800002BRAU730003GRDA750006" + IndexEnd());
+
+  // Modifying the last indexed record leaves the records after it alone.
+  auto modified = ClientsAfter(damaged, "MOD{ENTER}#3{ENTER}ZIP{ENTER}73302{ENTER}{ENTER}{ENTER}");
+  EXPECT_EQ(modified->console.RowText(1), "A:CLIENTS: 3 Records");
+  EXPECT_EQ(modified->ReadFile("A:CLIENTS.DTA"),
+            ClientRecord("SMITH", "BOSTON", "02134") + ClientRecord("JONES", "DENVER", "80201") +
+                ClientRecord("BROWN", "AUSTIN", "73302") + ClientRecord("MILLER", "CHICAGO", "60601") +
+                ClientRecord("DAVIS", "SEATTLE", "98101") + DataEnd());
+  EXPECT_EQ(modified->ReadFile("A:CLIENTS.INX"), "SMBO020001JODE800002BRAU730003" + IndexEnd());
 }
 
 }  // namespace

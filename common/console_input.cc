@@ -101,10 +101,11 @@ std::string ConsoleInput::InPlace(const InputRequest& request) {
         console_.Beep();
         continue;
       }
+      // The blanks leave the cursor at the end of the field: what a caller
+      // writes next (the note after the last field of a new record) follows
+      // the field rather than covering it.
       if (style.blank_rest_on_enter) {
-        int row = console_.cursor_row(), col = console_.cursor_col();
         for (size_t i = answer.size(); i < maximum; ++i) console_.Write(" ");
-        console_.Locate(row, col);
       }
       return answer;
     } else {

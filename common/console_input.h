@@ -62,7 +62,9 @@ class ConsoleInput {
   Console& console() { return console_; }
   std::string& pending() { return pending_; }
 
-  // Takes an answer in a field starting at the cursor.
+  // Takes an answer in a field starting at the cursor. On Enter the unused
+  // rest of the field is blanked (unless the style says otherwise) and the
+  // cursor is left at the end of the field.
   std::string InPlace(const InputRequest& request);
   // Asks on the prompt line (row 25).
   std::string Ask(const InputRequest& request);

@@ -110,7 +110,8 @@ TEST(ConsoleInput, FieldIsHighlightedAndCleanedUp) {
   EXPECT_EQ(f.console.CellAt(3, 11), (Cell{' ', 0x07}));
   EXPECT_EQ(f.console.CellAt(3, 14), (Cell{' ', 0x07}));
   EXPECT_EQ(f.console.CellAt(3, 15), (Cell{' ', 0x07}));
-  EXPECT_EQ(f.console.cursor_col(), 11);
+  // The blanking leaves the cursor just after the field.
+  EXPECT_EQ(f.console.cursor_col(), 15);
 }
 
 TEST(ConsoleInput, FieldShowsOldTextHighlightedWhileTyping) {

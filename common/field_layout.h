@@ -30,6 +30,11 @@ struct FieldDef {
   bool operator==(const FieldDef&) const = default;
 };
 
+// A field name as every screen shows it: its first 12 characters. A header
+// written elsewhere (damaged, or by another system) may hold a longer name;
+// it is kept whole, in the file and for the field lookup.
+inline std::string_view ShownName(std::string_view name) { return name.substr(0, kMaxFieldNameLength); }
+
 // A field whose name ends with "#" holds a number.
 bool IsNumericField(std::string_view name);
 

@@ -30,6 +30,15 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
   return lines;
 }
 
+// A length line as the system writes it: a blank, then one or two digits.
+bool IsWrittenLength(std::string_view line) {
+  if (line.size() < 2 || line.size() > 3 || line[0] != ' ') return false;
+  for (char c : line.substr(1)) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 HeaderReadResult ParseHeader(std::string_view bytes, const ScrambleKey& key) {
@@ -47,8 +56,9 @@ HeaderReadResult ParseHeader(std::string_view bytes, const ScrambleKey& key) {
     std::string length_line = i + 1 < lines.size() ? lines[i + 1] : std::string();
     Unscramble(length_line, kHeaderPosition, key);
     double length = RoundHalfAway(NumericValue(length_line));
-    if (!(length >= 1 && length <= kMaxFieldLength)) {
-      result.status = HeaderStatus::kBadLength;
+    const bool written_form = !key.active || IsWrittenLength(length_line);
+    if (!written_form || !(length >= 1 && length <= kMaxFieldLength)) {
+      result.status = key.active ? HeaderStatus::kWrongCode : HeaderStatus::kBadLength;
       result.fields.clear();
       return result;
     }
@@ -70,6 +80,10 @@ HeaderReadResult ReadHeader(const Drives& drives, std::string_view db, const Scr
   } catch (const FileError&) {
     return HeaderReadResult{};
   }
+  // A protected database is always scrambled: read without a key (no code
+  // was given) its lines could pass for a header, and plain records would
+  // then be written among scrambled ones.
+  if (IsProtectedName(db) && !key.active) return HeaderReadResult{HeaderStatus::kWrongCode, {}};
   return ParseHeader(bytes, key);
 }
 

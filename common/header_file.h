@@ -20,9 +20,11 @@ namespace kx {
 enum class HeaderStatus {
   kOk,
   kMissing,      // the file cannot be opened
-  kBadLength,    // a length outside 1 to 65 (also what a wrong access code gives)
+  kBadLength,    // a length outside 1 to 65 (unprotected database)
   kNoFields,     // an empty file
   kTooManyFields,
+  kWrongCode,    // protected: a length line that the key does not read back as
+                 // a length (a wrong access code, or a header scrambled otherwise)
 };
 
 struct HeaderReadResult {
@@ -30,8 +32,15 @@ struct HeaderReadResult {
   std::vector<FieldDef> fields;
 };
 
-// Parses header bytes (already read from the file).
+// Parses header bytes (already read from the file). Every length line must
+// read 1 to 65. Under an active key it must moreover be exactly what the
+// system writes, a blank and one or two digits: each line is unscrambled
+// afresh from the header position, so under any key of another class than
+// the right one the leading blank never comes back as a blank, and a wrong
+// code is refused even where its digits happen to read as a length.
 HeaderReadResult ParseHeader(std::string_view bytes, const ScrambleKey& key);
+// A protected database (name ending with "!") read without an active key
+// gives kWrongCode.
 HeaderReadResult ReadHeader(const Drives& drives, std::string_view db, const ScrambleKey& key);
 
 std::string FormatHeader(const std::vector<FieldDef>& fields, const ScrambleKey& key);
@@ -40,7 +49,8 @@ void WriteHeader(const Drives& drives, std::string_view db, const std::vector<Fi
                  const ScrambleKey& key);
 
 // Whether a key reads the header of a database back as a header: the check of
-// a typed access code.
+// an access code, made before anything of the database is written. Every
+// program that opens a protected database calls it (or ReadHeader).
 bool AccessCodeFits(const Drives& drives, std::string_view db, const ScrambleKey& key);
 
 }  // namespace kx

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/headless_machine.h"
+#include "testing/key_classes.h"
 
 namespace kx {
 namespace {
@@ -57,6 +58,71 @@ TEST(HeaderFile, WriteReplacesTheOldFile) {
   WriteHeader(m.drives, "A:DB", {{"LONG NAME", 10}, {"X", 1}}, ScrambleKey{});
   WriteHeader(m.drives, "A:DB", {{"N", 2}}, ScrambleKey{});
   EXPECT_EQ(m.ReadFile("A:DB.HDR"), "N\r\n 2\r\n");
+}
+
+// A header of two fields scrambled with this code. With the key class of "Y"
+// (and eight neighbouring classes) its length lines unscramble to text that
+// starts with digits of a length from 1 to 65.
+std::string ProtectedHeader(const std::string& code) {
+  return FormatHeader({{"NAME", 20}, {"CITY", 15}}, DeriveKey(code));
+}
+
+TEST(HeaderFile, ProtectedHeaderReadsOnlyUnderItsOwnKeyClass) {
+  const std::string code = "Zq7xWv3Kp";
+  const std::string bytes = ProtectedHeader(code);
+  int opened = 0;
+  for (int key_class = 0; key_class < kKeyClasses; ++key_class) {
+    HeaderReadResult r = ParseHeader(bytes, DeriveKey(CodeOfClass(key_class)));
+    if (key_class == KeyClass(code)) {
+      ++opened;
+      ASSERT_EQ(r.status, HeaderStatus::kOk);
+      EXPECT_EQ(r.fields, (std::vector<FieldDef>{{"NAME", 20}, {"CITY", 15}}));
+    } else {
+      EXPECT_EQ(r.status, HeaderStatus::kWrongCode) << "key class " << key_class;
+      EXPECT_TRUE(r.fields.empty());
+    }
+  }
+  EXPECT_EQ(opened, 1);
+  // A one-letter code of one of the classes whose digits happened to pass.
+  EXPECT_EQ(ParseHeader(bytes, DeriveKey("Y")).status, HeaderStatus::kWrongCode);
+}
+
+TEST(HeaderFile, ProtectedLengthLineMustBeABlankAndOneOrTwoDigits) {
+  const ScrambleKey key = DeriveKey("KX");
+  auto header = [&](std::string length_line) {
+    std::string name = "NAME";
+    Scramble(name, kHeaderPosition, key);
+    Scramble(length_line, kHeaderPosition, key);
+    return name + "\r\n" + length_line + "\r\n";
+  };
+  struct Case {
+    const char* length_line;
+    HeaderStatus status;
+  } cases[] = {
+      {" 5", HeaderStatus::kOk},        {" 65", HeaderStatus::kOk},       {" 05", HeaderStatus::kOk},
+      {"5", HeaderStatus::kWrongCode},  {"  5", HeaderStatus::kWrongCode}, {" 005", HeaderStatus::kWrongCode},
+      {" 4.6", HeaderStatus::kWrongCode}, {" 5x", HeaderStatus::kWrongCode}, {" 15 ", HeaderStatus::kWrongCode},
+      {" 0", HeaderStatus::kWrongCode}, {" 66", HeaderStatus::kWrongCode}, {" +5", HeaderStatus::kWrongCode},
+      {"", HeaderStatus::kWrongCode},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseHeader(header(c.length_line), key).status, c.status) << "\"" << c.length_line << "\"";
+  }
+  // An unprotected header keeps the looser reading of a length.
+  EXPECT_EQ(ParseHeader("NAME\r\n  5\r\n", ScrambleKey{}).status, HeaderStatus::kOk);
+}
+
+TEST(HeaderFile, ProtectedDatabaseWithoutACodeIsRefused) {
+  HeadlessMachine m("A");
+  // Read without a key, the scrambled length line " 5" of this code starts
+  // with a digit and would pass for a length.
+  const std::string bytes = FormatHeader({{"NAME", 5}}, DeriveKey("KX"));
+  m.WriteFile("A:SAFE!.HDR", bytes);
+  ASSERT_EQ(ParseHeader(bytes, ScrambleKey{}).status, HeaderStatus::kOk);
+  EXPECT_EQ(ReadHeader(m.drives, "A:SAFE!", ScrambleKey{}).status, HeaderStatus::kWrongCode);
+  EXPECT_FALSE(AccessCodeFits(m.drives, "A:SAFE!", ScrambleKey{}));
+  EXPECT_TRUE(AccessCodeFits(m.drives, "A:SAFE!", DeriveKey("KX")));
+  EXPECT_EQ(ReadHeader(m.drives, "A:NONE!", ScrambleKey{}).status, HeaderStatus::kMissing);
 }
 
 }  // namespace

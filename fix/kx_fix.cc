@@ -135,6 +135,7 @@ bool FixProgram::ReadLayout() {
       console_.WriteLine("There is no database " + db_ + " (" + db_ + ".HDR was not found).");
       return false;
     case HeaderStatus::kBadLength:
+    case HeaderStatus::kWrongCode:
       console_.Beep();
       console_.WriteLine("Security code incorrect.");
       return false;

@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build-fuzz"
 seconds=${KX_FUZZ_SECONDS:-10}
-targets="printer_control header smart_key chain_context key_decoder list_file report_format"
+targets="printer_control header smart_key chain_context key_decoder list_file report_format import_file record_count"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKX_FUZZ=ON -DKX_TESTS=OFF >/dev/null
 cmake --build "$build" --target $(for t in $targets; do printf "%s_fuzz " "$t"; done) -j2 >/dev/null

@@ -2,7 +2,9 @@
 
 namespace kx {
 
-Console::Console() { Fill(7); }
+Console::Console() {
+  for (auto& row : cells_) row.fill(Cell{' ', 7});
+}
 
 void Console::SetMode(int width) {
   width_ = (width == 40) ? 40 : 80;
@@ -31,6 +33,7 @@ Cell Console::CellAt(int row, int col) const {
 void Console::PutCell(int row, int col, uint8_t ch, uint8_t attr) {
   if (row < 1 || row > kScreenRows || col < 1 || col > kMaxColumns) return;
   cells_[row - 1][col - 1] = Cell{ch, attr};
+  ShowIfDue();
 }
 
 void Console::NewLine() {
@@ -66,18 +69,31 @@ void Console::Write(std::string_view text) {
   }
   // A full last column leaves the cursor just past the edge; the next
   // character wraps. Keep the visible cursor on the screen meanwhile.
+  ShowIfDue();
 }
 
 void Console::Fill(uint8_t attr) {
   for (auto& row : cells_) row.fill(Cell{' ', attr});
   row_ = 1;
   col_ = 1;
+  ShowIfDue();
 }
 
 void Console::ScrollUp() {
   uint8_t blank_attr = cells_[kScreenRows - 1][0].attr;
   for (int r = 0; r + 1 < kScreenRows; ++r) cells_[r] = cells_[r + 1];
   cells_[kScreenRows - 1].fill(Cell{' ', blank_attr});
+}
+
+void Console::ShowIfDue() {
+  const auto now = Now();
+  if (!shown_at_) {
+    shown_at_ = now;
+    return;
+  }
+  if (now - *shown_at_ < kShowInterval) return;
+  shown_at_ = now;
+  Show();
 }
 
 void Console::Beep() {

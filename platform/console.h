@@ -12,7 +12,9 @@
 #define KX_PLATFORM_CONSOLE_H_
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -86,7 +88,22 @@ class Console {
   // that changed). ReadKey calls it before it waits.
   virtual void Show() {}
 
+  // Shows the screen if it has not been shown for kShowInterval. Write,
+  // PutCell and Fill call it, and a backend's KeyWaiting, so that what a
+  // program writes while it works (a status line, a counter) reaches the
+  // terminal though no key is read, while a loop that writes or looks for
+  // a key at every step redraws at most twenty times a second. The first
+  // change after the screen was shown starts the interval.
+  void ShowIfDue();
+  static constexpr std::chrono::milliseconds kShowInterval{50};
+
  protected:
+  // The screen is up to date as of now: it was just drawn, or the program
+  // waited for a key and changed nothing meanwhile.
+  void MarkShown() { shown_at_ = Now(); }
+  // A monotonic clock; a test console may run its own.
+  virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }
+
   virtual void SoundBeep() {}
   const std::array<std::array<Cell, kMaxColumns>, kScreenRows>& cells() const {
     return cells_;
@@ -99,6 +116,7 @@ class Console {
   uint8_t attr_ = 7;
   int border_ = 0;
   int beeps_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> shown_at_;  // none: not yet
   std::array<std::array<Cell, kMaxColumns>, kScreenRows> cells_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "platform/fault_injection.h"
 #include "platform/random_file.h"
 
 namespace kx {
@@ -75,6 +76,22 @@ TEST_F(DrivesTest, RandomFileReadsNulPastTheEnd) {
   EXPECT_THROW(f.Read(0), FileError);
   f.Close();
   EXPECT_EQ(std::filesystem::file_size(root_ / "A" / "R.DTA"), 12u);
+}
+
+TEST_F(DrivesTest, RandomFileWritesRecordsTogetherAsOneWrite) {
+  RandomFile f;
+  f.Open(root_ / "A" / "R.DTA", 4);
+  f.Write(1, "aaaa");
+  {
+    ScopedFileFaults faults(FaultPlan{.fail_at = 2});
+    f.WriteRecords(2, "bbbbccccdddd", 3);
+    EXPECT_EQ(FileOpsCounted(), 1);
+    EXPECT_THROW(f.WriteRecords(5, "eeee", 1), FileError);
+  }
+  EXPECT_EQ(f.Read(3), "cccc");
+  f.Close();
+  EXPECT_EQ(std::filesystem::file_size(root_ / "A" / "R.DTA"), 16u);
+  EXPECT_EQ(Drives(root_).ReadFile("A:R.DTA"), "aaaabbbbccccdddd");
 }
 
 }  // namespace

@@ -88,14 +88,17 @@ std::string RandomFile::Read(int64_t record) const {
   return s;
 }
 
-void RandomFile::Write(int64_t record, const char* data) {
+void RandomFile::Write(int64_t record, const char* data) { WriteRecords(record, data, 1); }
+
+void RandomFile::WriteRecords(int64_t record, const char* data, size_t count) {
   if (fd_ < 0) throw FileError(err::kBadFileNumber);
   if (record < 1) throw FileError(err::kBadRecordNumber);
   if (InjectFileFault(FileOp::kWrite)) throw FileError(FileErrorFromErrno(errno));
   off_t offset = static_cast<off_t>(record - 1) * static_cast<off_t>(record_size_);
+  const size_t bytes = record_size_ * count;
   size_t done = 0;
-  while (done < record_size_) {
-    ssize_t n = ::pwrite(fd_, data + done, record_size_ - done, offset + static_cast<off_t>(done));
+  while (done < bytes) {
+    ssize_t n = ::pwrite(fd_, data + done, bytes - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       throw FileError(FileErrorFromErrno(errno));

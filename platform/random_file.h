@@ -34,6 +34,9 @@ class RandomFile {
   std::string Read(int64_t record) const;
   void Write(int64_t record, const char* data);
   void Write(int64_t record, const std::string& data);  // must be record_size bytes
+  // Writes `count` records one after the other from `record` on, in one
+  // write (counted as one by the test switch of fault_injection.h).
+  void WriteRecords(int64_t record, const char* data, size_t count);
 
   uint64_t SizeBytes() const;
   // Puts everything written on the device.

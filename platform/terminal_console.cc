@@ -285,6 +285,7 @@ void TerminalConsole::Show() {
     s.shown_valid = false;
     g_restore.active = 1;
   }
+  MarkShown();
   int rows = getmaxy(stdscr);
   int cols = getmaxx(stdscr);
   int w = width();
@@ -342,6 +343,9 @@ int TerminalConsole::ReadKey() {
       int code = s.keys.front();
       s.keys.pop_front();
       s.scan_due = code == 0;
+      // Nothing changed while the program waited: what it writes next in
+      // answer to the key is drawn whole by the next Show, not half-done.
+      MarkShown();
       return code;
     }
     s.Pump(true);
@@ -350,6 +354,9 @@ int TerminalConsole::ReadKey() {
 
 bool TerminalConsole::KeyWaiting() {
   State& s = *state_;
+  // A program that looks for a key while it works (a search) shows what it
+  // wrote before the search began.
+  ShowIfDue();
   for (;;) {
     while (!s.keys.empty() && s.keys.front() == kKeyBeep) {
       s.keys.pop_front();

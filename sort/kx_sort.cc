@@ -145,7 +145,7 @@ SortProgram::Start SortProgram::StartUp() {
 void SortProgram::ListFields() {
   ClearScreen(console_);
   for (int i = 1; i <= layout_.field_count(); ++i) {
-    WriteAt(console_, FormRow(i), LabelColumn(i), layout_.fields[static_cast<size_t>(i - 1)].name);
+    WriteAt(console_, FormRow(i), LabelColumn(i), ShownName(layout_.fields[static_cast<size_t>(i - 1)].name));
   }
 }
 
@@ -229,6 +229,9 @@ void SortProgram::SortRecords(const std::vector<SortField>& fields) {
   ClearScreen(console_);
   WriteAt(console_, 9, centre_ - 10, "Extracting sort keys");
   ShowCapacity(plan.capacity());
+  // Each step starts with its status on the terminal: the extraction writes
+  // nothing more until it ends.
+  console_.Show();
   const size_t record_size = static_cast<size_t>(layout_.record_size());
   std::vector<char> record(record_size);
   std::vector<char> key(static_cast<size_t>(key_length));
@@ -261,12 +264,14 @@ void SortProgram::SortRecords(const std::vector<SortField>& fields) {
   ClearScreen(console_);
   WriteAt(console_, 9, centre_ - 10, "Sorting" + NumberText(n) + " Records");
   ShowCapacity(plan.capacity());
+  console_.Show();
   ShellSort(store, n, [&](int level) { WriteAt(console_, 11, centre_, NumberText(level) + " "); });
   WriteAt(console_, 11, centre_ + 1, " ");
 
   ClearScreen(console_);
   WriteAt(console_, 9, centre_ - 7, "BUILDING INDEX");
   ShowCapacity(plan.capacity());
+  console_.Show();
   std::string index = BuildSortedIndex(store, n, data_, layout_, key_, [&](int slot) {
     WriteAt(console_, 11, centre_ - 6, NumberText(slot) + " :" + NumberText(n) + " ");
   });

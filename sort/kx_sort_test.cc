@@ -15,6 +15,7 @@
 #include "common/scrambler.h"
 #include "sort/sort_key.h"
 #include "testing/headless_machine.h"
+#include "testing/key_classes.h"
 
 namespace kx {
 namespace {
@@ -186,6 +187,16 @@ TEST(KxSort, DialogueScreen) {
   EXPECT_EQ(m.console.Row(3).substr(18, 5), "\x11 2 A");
   // The question: its number with a blank before it, an underscore field.
   EXPECT_EQ(m.console.RowText(25), "SORT FIELD # 3:" + std::string(18, '_'));
+}
+
+TEST(KxSort, NamesLongerThanTwelveAreListedCut) {
+  HeadlessMachine m;
+  Db db = MakeDb(m, "A:ODD", {{"CUSTOMERNAMEANDADDRESS", 5}, {std::string(3000, 'Q'), 3}}, {{"b", "1"}, {"a", "2"}});
+  RunResult r = m.Run(RunKxSort, Field("QQQQQQQQQQQQQQ"));
+  ASSERT_TRUE(r.keys_ran_out);
+  EXPECT_EQ(m.console.RowText(3), "CUSTOMERNAME");
+  EXPECT_EQ(m.console.RowText(4), "QQQQQQQQQQQQ      \x11 1 A");
+  EXPECT_EQ(m.console.RowText(5), "");
 }
 
 TEST(KxSort, NumericFieldsAndTheRecordNumberRule) {
@@ -387,6 +398,26 @@ TEST(KxSort, WrongAccessCodeWritesNothing) {
   ASSERT_FALSE(r.keys_ran_out) << m.console.Dump();
   EXPECT_TRUE(r.exit.target.empty());
   EXPECT_EQ(m.ReadFile("A:SAFE!.INX"), db.old_index);
+}
+
+TEST(KxSort, EveryWrongKeyClassIsRefusedAndChangesNothing) {
+  const std::string code = "opensesame";
+  for (int key_class = 0; key_class < kKeyClasses; ++key_class) {
+    HeadlessMachine m;
+    Db db = MakeDb(m, "A:SAFE!", PeopleFields(), People(), code);
+    const std::string data = m.ReadFile("A:SAFE!.DTA");
+    const bool right = key_class == KeyClass(code);
+    m.context.access_code = CodeOfClass(key_class);
+    RunResult r = m.Run(RunKxSort, right ? Field("NAME") + Finish() : "{ENTER}Q{ENTER}");
+    ASSERT_FALSE(r.keys_ran_out) << "key class " << key_class << "\n" << m.console.Dump();
+    if (right) {
+      EXPECT_EQ(IndexOrder(m, db), (std::vector<int>{3, 4, 6, 2, 1, 5}));
+    } else {
+      EXPECT_EQ(m.ReadFile("A:SAFE!.INX"), db.old_index) << "key class " << key_class;
+      EXPECT_FALSE(m.FileExists("A:SORTWORK.$$$"));
+    }
+    EXPECT_EQ(m.ReadFile("A:SAFE!.DTA"), data);
+  }
 }
 
 TEST(KxSort, WithoutADatabaseEndsWithAMessage) {

@@ -1,0 +1,147 @@
+// Runs the real kx-impor binary in a real pseudo-terminal (a detached tmux
+// session) and types what a person would.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/header_file.h"
+#include "common/record_file.h"
+#include "platform/drives.h"
+#include "testing/child_process.h"
+#include "testing/terminal_session.h"
+
+namespace kx {
+namespace {
+
+// tmux is part of the set-up: without it the test fails in CI and is
+// skipped, with its reason, elsewhere.
+#define REQUIRE_TMUX()                                                    \
+  do {                                                                    \
+    if (!TmuxAvailable()) {                                               \
+      if (std::getenv("CI") != nullptr) FAIL() << "tmux is not installed"; \
+      GTEST_SKIP() << "tmux is not installed";                            \
+    }                                                                     \
+  } while (0)
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(KxImporTerminal, ImportsIntoAProtectedDatabase) {
+  REQUIRE_TMUX();
+  const std::filesystem::path program = BinDir() / "kx-impor";
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("kx-impor-term-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data / "A");
+  std::filesystem::create_directories(data / "B");
+  const std::vector<FieldDef> fields = {{"NAME", 8}, {"CITY", 12}};
+  std::ofstream(data / "A" / "PAY!.HDR", std::ios::binary) << FormatHeader(fields, DeriveKey("KEY9"));
+  std::ofstream(data / "B" / "NAMES.WS", std::ios::binary) << "\"SMITH\",\"BOSTON, MA\"\r\n\"JONES\",\"AUSTIN\"\r\n";
+  {
+    TerminalSession term(data, program.string());
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.WaitFor("Which drive has the input file:")) << term.Screen();
+    EXPECT_NE(term.Screen().find("\u2551             KX-IMPOR              \u2551"), std::string::npos)
+        << term.Screen();
+    for (const char* answer : {"b", "names.ws", "a", "pay!"}) {
+      term.Line(answer);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(term.WaitFor("Access code:")) << term.Screen();
+    term.Line("KEY9");
+    ASSERT_TRUE(term.WaitFor("of the input file? (1,2,3):")) << term.Screen();
+    term.Line("1");
+    ASSERT_TRUE(term.WaitFor("KX-ENDED")) << term.Screen();
+    // The report stays in the terminal after the program has ended, with the
+    // answers as typed and no trace of the code.
+    const std::string screen = term.Screen();
+    for (const char* line : {"What's the database name:pay!", "Access code:....", "File B:NAMES.WS",
+                             "database A:PAY!", "Records imported: 2"}) {
+      EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+    }
+    EXPECT_EQ(screen.find("KEY9"), std::string::npos) << screen;
+  }
+  Drives drives(data);
+  RecordFile records;
+  records.Open(drives, "A:PAY!", ".DTA", 21, DeriveKey("KEY9"));
+  EXPECT_EQ(records.Read(1), "SMITH   BOSTON, MA  \r");
+  EXPECT_EQ(records.Read(2), "JONES   AUSTIN      \r");
+  std::filesystem::remove_all(data);
+}
+
+// The road through both halves: the main program exports its database from
+// the utilities menu, and the import program reads the file into another
+// database of the same fields.
+TEST(KxImporTerminal, ExportFromTheMainProgramThenImport) {
+  REQUIRE_TMUX();
+  for (const char* name : {"kx-base", "kx-expor", "kx-impor"}) {
+    ASSERT_TRUE(std::filesystem::exists(BinDir() / name)) << name;
+  }
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("kx-impor-road-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data / "A");
+  std::filesystem::create_directories(data / "B");
+  auto write = [&](const char* name, const std::string& bytes) {
+    std::ofstream(data / "A" / name, std::ios::binary) << bytes;
+  };
+  write("CLIENTS.HDR", "NAME\r\n 10\r\nCITY\r\n 12\r\nAMT#\r\n 6\r\n");
+  write("CLIENTS.DTA", "SMITH     BOSTON, MA  12.50 \rO\"NEIL    AUSTIN      -3    \r\\" + std::string(28, ' '));
+  write("CLIENTS.INX", "SMBO120001O\"AU-30002" + std::string(10, '\\'));
+  write("COPY.HDR", "NAME\r\n 10\r\nCITY\r\n 12\r\nAMT#\r\n 6\r\n");
+  write("COPY.INX", std::string(255, '\\'));
+  {
+    TerminalSession term(data, (BinDir() / "kx-base").string());
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.WaitFor("Which drive (A-H) for the Database:")) << term.Screen();
+    term.Line("a");
+    ASSERT_TRUE(term.WaitFor("Database name:")) << term.Screen();
+    term.Line("clients");
+    ASSERT_TRUE(term.WaitFor("A:CLIENTS: 2 Records")) << term.Screen();
+    term.Keys("F8");
+    ASSERT_TRUE(term.WaitFor("4. Export a database")) << term.Screen();
+    term.Line("4");
+    ASSERT_TRUE(term.WaitFor("Which drive has input Database:")) << term.Screen();
+    term.Line("a");
+    ASSERT_TRUE(term.WaitFor("Name of Database:")) << term.Screen();
+    term.Line("clients");
+    ASSERT_TRUE(term.WaitFor("(M,V,D,T):")) << term.Screen();
+    term.Line("m");
+    ASSERT_TRUE(term.WaitFor("Which drive for output file:")) << term.Screen();
+    term.Line("b");
+    ASSERT_TRUE(term.WaitFor("Put output disk in B:")) << term.Screen();
+    term.Line("");
+    ASSERT_TRUE(term.WaitFor("File B:CLIENTS.WS is created.")) << term.Screen();
+  }
+  {
+    TerminalSession term(data, (BinDir() / "kx-impor").string());
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.WaitFor("Which drive has the input file:")) << term.Screen();
+    for (const char* answer : {"b", "clients.ws", "a", "copy", "1"}) {
+      term.Line(answer);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(term.WaitFor("KX-ENDED")) << term.Screen();
+    EXPECT_NE(term.Screen().find("Records imported: 2"), std::string::npos) << term.Screen();
+  }
+  // The values come back as they were, the number in its shortest form.
+  EXPECT_EQ(ReadAll(data / "A" / "COPY.DTA"),
+            "SMITH     BOSTON, MA  12.5  \rO\"NEIL    AUSTIN      -3    \r\\" + std::string(28, ' '));
+  EXPECT_EQ(ReadAll(data / "A" / "COPY.INX"), "SMBO120001O\"AU-30002\\" + std::string(9, ' '));
+  std::filesystem::remove_all(data);
+}
+
+}  // namespace
+}  // namespace kx

@@ -1,0 +1,110 @@
+// Files the export program writes, read back by the import program into a
+// new database with the same fields.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/header_file.h"
+#include "common/numeric_value.h"
+#include "common/record_file.h"
+#include "common/shortest_number.h"
+#include "export/database_export.h"
+#include "import/kx_impor.h"
+#include "testing/headless_machine.h"
+#include "testing/sample_database.h"
+
+namespace kx {
+namespace {
+
+using Values = std::vector<std::string>;
+
+const std::vector<FieldDef> kFields = {{"NAME", 10}, {"CITY", 14}, {"AMOUNT#", 8}, {"NOTE", 12}, {"K", 1}};
+
+// Values that a careless reader or writer gets wrong: commas and quotes in
+// text, leading blanks, blank fields, numbers with decimals and signs, a
+// one-character field.
+const std::vector<Values> kRecords = {
+    {"SMITH", "BOSTON, MA", "12.50", "O\"NEIL", "A"},
+    {"  LEADING", "", "-3", "\"QUOTED\"", ""},
+    {"JONES", "AUSTIN", "0.25", "", "Z"},
+    {"", "X,Y,Z", "abc", "5\" PIPE", "\""},
+    {"LAST", "END", "1234567", "TAIL  ", "9"},
+};
+
+class RoundTripTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteSampleDatabase(m_, "A:CLIENTS", kFields, kRecords);
+    // The database read back into: the same fields, no records yet.
+    m_.WriteFile("A:COPY.HDR", FormatHeader(kFields, ScrambleKey{}));
+    m_.WriteFile("A:COPY.INX", std::string(255, '\\'));
+  }
+
+  // Exports A:CLIENTS, imports the file into A:COPY, returns A:COPY's
+  // records as values.
+  std::vector<Values> RoundTrip(ExportFormat format, const std::string& format_answer) {
+    const ExportOrder order = ReadExportOrder(m_.drives, "A:CLIENTS", layout_, ScrambleKey{}, kMaxRecords);
+    const std::string file = "B:CLIENTS." + std::string(ExportExtension(format));
+    m_.WriteFile(file, BuildExport(m_.drives, "A:CLIENTS", layout_, ScrambleKey{}, format, order, 0));
+    EXPECT_EQ(m_.RunLines(KxImpor, "b\nclients." + std::string(ExportExtension(format)) + "\na\ncopy\n" +
+                                       format_answer + "\n"),
+              0);
+    RecordFile data;
+    RecordFile index;
+    data.Open(m_.drives, "A:COPY", ".DTA", static_cast<size_t>(layout_.record_size()), ScrambleKey{});
+    index.Open(m_.drives, "A:COPY", ".INX", static_cast<size_t>(layout_.entry_size), ScrambleKey{});
+    std::vector<Values> records;
+    const int count = CountRecords(index);
+    for (int p = 1; p <= count; ++p) {
+      std::string record = data.Read(EntryRecordNumber(index.Read(p)));
+      EXPECT_EQ(record.back(), '\r');
+      records.push_back(SplitRecord(layout_, record));
+    }
+    return records;
+  }
+
+  // The original records as they stand in their fields.
+  std::vector<Values> Stored() const {
+    std::vector<Values> stored;
+    for (const Values& r : kRecords) stored.push_back(SplitRecord(layout_, JoinRecord(layout_, r)));
+    return stored;
+  }
+
+  HeadlessMachine m_;
+  Layout layout_ = MakeLayout(kFields);
+};
+
+TEST_F(RoundTripTest, TextGivesTheSameRecords) {
+  EXPECT_EQ(RoundTrip(ExportFormat::kText, "2"), Stored());
+  EXPECT_EQ(m_.ReadFile("A:COPY.DTA").substr(0, kRecords.size() * 46),
+            m_.ReadFile("A:CLIENTS.DTA").substr(0, kRecords.size() * 46));
+}
+
+TEST_F(RoundTripTest, MailMergeGivesTheSameValuesWithNumbersInShortestForm) {
+  std::vector<Values> expected = Stored();
+  for (Values& r : expected) r[2] = FitToLength(ShortestNumber(NumericValue(r[2])), 8);
+  EXPECT_EQ(expected[0][2], "12.5    ");
+  EXPECT_EQ(expected[3][2], "0       ");
+  EXPECT_EQ(RoundTrip(ExportFormat::kMailMerge, "1"), expected);
+}
+
+TEST_F(RoundTripTest, DifGivesTheHeadingRowsThenTheSameValues) {
+  std::vector<Values> expected = {
+      {"NAME      ", "CITY          ", "AMOUNT# ", "NOTE        ", "K"},
+      {"==========", "==============", "========", "============", "="},
+  };
+  for (Values r : Stored()) {
+    // A number keeps its decimals, with a blank before it when not negative.
+    std::string number = ShortestNumber(NumericValue(r[2]));
+    r[2] = FitToLength(number[0] == '-' ? number : " " + number, 8);
+    expected.push_back(r);
+  }
+  EXPECT_EQ(expected[2][2], " 12.5   ");
+  EXPECT_EQ(expected[3][2], "-3      ");
+  EXPECT_EQ(expected[4][2], " .25    ");
+  EXPECT_EQ(RoundTrip(ExportFormat::kDif, "3"), expected);
+}
+
+}  // namespace
+}  // namespace kx

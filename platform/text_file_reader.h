@@ -1,0 +1,43 @@
+// A text file read line by line, for input files written by other programs.
+// A line ends with a line feed; a carriage return just before it belongs to
+// the line end (CR LF and LF alone both end a line), as does a carriage
+// return that closes the file. The last line counts without an end. Lines
+// are read whole, however long: the file is read in large blocks, and a
+// line is as long as memory allows.
+#ifndef KX_PLATFORM_TEXT_FILE_READER_H_
+#define KX_PLATFORM_TEXT_FILE_READER_H_
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kx {
+
+class TextFileReader {
+ public:
+  TextFileReader() = default;
+  ~TextFileReader();
+  TextFileReader(const TextFileReader&) = delete;
+  TextFileReader& operator=(const TextFileReader&) = delete;
+
+  // Opens an existing file for reading. Throws FileError (53 when missing).
+  void Open(const std::filesystem::path& path);
+  bool is_open() const { return fd_ >= 0; }
+  // The next line without its end; false at the end of the file. Throws
+  // FileError when the file cannot be read.
+  bool ReadLine(std::string* line);
+  void Close();
+
+ private:
+  // Reads the next block; false at the end of the file.
+  bool Fill();
+
+  int fd_ = -1;
+  std::vector<char> buffer_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+};
+
+}  // namespace kx
+
+#endif  // KX_PLATFORM_TEXT_FILE_READER_H_

@@ -1,0 +1,98 @@
+#include "platform/text_file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/file_error.h"
+
+namespace kx {
+namespace {
+
+class TextFileReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kx-reader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::vector<std::string> LinesOf(const std::string& bytes) {
+    std::filesystem::path p = dir_ / "IN.TXT";
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    TextFileReader reader;
+    reader.Open(p);
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.ReadLine(&line)) lines.push_back(line);
+    EXPECT_FALSE(reader.ReadLine(&line)) << "the end stays the end";
+    return lines;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(TextFileReaderTest, LineEnds) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"empty file", "", {}},
+      {"CR LF", "AB\r\nCD\r\n", {"AB", "CD"}},
+      {"LF alone", "AB\nCD\n", {"AB", "CD"}},
+      {"mixed", "AB\r\nCD\nEF\r\n", {"AB", "CD", "EF"}},
+      {"last line without an end", "AB\r\nCD", {"AB", "CD"}},
+      {"a CR closing the file", "AB\r\nCD\r", {"AB", "CD"}},
+      {"empty lines count", "\r\n\nAB\r\n\r\n", {"", "", "AB", ""}},
+      {"a CR inside a line stays", "A\rB\r\n", {"A\rB"}},
+      {"blanks, commas and quotes stay", " \"A, B\" \r\n", {" \"A, B\" "}},
+      {"NUL bytes stay", std::string("A\0B\n", 4), {std::string("A\0B", 3)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LinesOf(c.bytes), c.lines) << c.what;
+}
+
+// Lines longer than a block, and line ends split across blocks, come out
+// whole.
+TEST_F(TextFileReaderTest, LongLinesAcrossBlocks) {
+  const std::string first(200000, 'x');
+  const std::string second(70000, 'y');
+  const std::string bytes = first + "\r\n" + second + "\r\n" + "z";
+  std::vector<std::string> lines = LinesOf(bytes);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], first);
+  EXPECT_EQ(lines[1], second);
+  EXPECT_EQ(lines[2], "z");
+
+  // The CR is the first block's last byte, its LF the next block's first.
+  const std::string at_boundary(65536 - 1, 'q');
+  lines = LinesOf(at_boundary + "\r\nr\r\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], at_boundary);
+  EXPECT_EQ(lines[1], "r");
+}
+
+TEST_F(TextFileReaderTest, MissingFileAndUnreadableFile) {
+  TextFileReader reader;
+  try {
+    reader.Open(dir_ / "NONE.TXT");
+    FAIL() << "a missing file opened";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.number(), 53);
+  }
+  // A folder opens but cannot be read: the read reports it.
+  std::filesystem::create_directories(dir_ / "SUB.TXT");
+  reader.Open(dir_ / "SUB.TXT");
+  std::string line;
+  EXPECT_THROW(reader.ReadLine(&line), FileError);
+}
+
+}  // namespace
+}  // namespace kx

@@ -1,0 +1,144 @@
+#include "util/database_merge.h"
+
+#include "common/database_name.h"
+#include "platform/new_file.h"
+#include "util/database_files.h"
+
+namespace kx {
+
+namespace {
+
+// Records read at a time while the first database's end is sought and the
+// second database is counted.
+constexpr int kScanBatch = 256;
+
+}  // namespace
+
+DatabaseMerge::DatabaseMerge(const Drives& drives, std::string first, std::string second, Layout layout,
+                             ScrambleKey key)
+    : drives_(drives),
+      first_(std::move(first)),
+      second_(std::move(second)),
+      layout_(std::move(layout)),
+      key_(key),
+      record_size_(static_cast<size_t>(layout_.record_size())) {}
+
+void DatabaseMerge::AddEntry(const char* plain_record, int number) {
+  const size_t at = entries_.size();
+  entries_.resize(at + static_cast<size_t>(layout_.entry_size));
+  WriteIndexEntry(layout_, plain_record, number, entries_.data() + at);
+}
+
+std::string DatabaseMerge::UtilityEndMarker() const {
+  std::string marker(record_size_, ' ');
+  marker.replace(0, 2, "\\^", 0, std::min<size_t>(2, record_size_));
+  return marker;
+}
+
+int DatabaseMerge::LocateEnd() {
+  RecordBatchReader reader;
+  reader.Open(drives_.Resolve(FileSpec(first_, kDataExt)), record_size_, key_, kMaxRecords + 1);
+  entries_.clear();
+  old_end_.clear();
+  std::string batch;
+  std::string plain;
+  for (;;) {
+    const int64_t first_number = reader.next_record();
+    const int read = reader.ReadBatch(kScanBatch, batch);
+    if (read == 0) break;
+    for (int i = 0; i < read; ++i) {
+      const int number = static_cast<int>(first_number + i);
+      const char* stored = batch.data() + static_cast<size_t>(i) * record_size_;
+      if (reader.found_end_marker() && i == read - 1) {
+        old_end_.assign(stored, record_size_);
+        break;
+      }
+      plain.assign(stored, record_size_);
+      Unscramble(plain, static_cast<uint16_t>(number), key_);
+      AddEntry(plain.data(), number);
+    }
+  }
+  p0_ = static_cast<int>(reader.next_record()) - (reader.found_end_marker() ? 1 : 0);
+  return p0_;
+}
+
+bool DatabaseMerge::MergedFitsLimit() {
+  RecordBatchReader reader;
+  reader.Open(drives_.Resolve(FileSpec(second_, kDataExt)), record_size_, key_, kMaxRecords + 1);
+  const int64_t first_records = p0_ - 1;
+  // The file's length bounds the second database's count; only one that
+  // might pass the limit is read through.
+  if (first_records + reader.records_in_file() <= kMaxRecords) return true;
+  std::string batch;
+  while (reader.ReadBatch(kScanBatch, batch) > 0) {
+  }
+  const int64_t second_records = reader.next_record() - 1 - (reader.found_end_marker() ? 1 : 0);
+  return first_records + second_records <= kMaxRecords;
+}
+
+int DatabaseMerge::Append(int per_batch) {
+  RecordBatchReader reader;
+  reader.Open(drives_.Resolve(FileSpec(second_, kDataExt)), record_size_, key_, kMaxRecords + 1);
+  entries_.resize(static_cast<size_t>(p0_ - 1) * static_cast<size_t>(layout_.entry_size));
+  data_.Open(drives_.Resolve(FileSpec(first_, kDataExt)), record_size_);
+  int p = p0_;
+  int appended = 0;
+  std::string batch;
+  for (;;) {
+    const int64_t q = reader.next_record();
+    const int read = reader.ReadBatch(per_batch, batch);
+    if (read == 0) break;
+    // Each record passes from the second database's numbering to the
+    // first's in place in the batch, its index entry built on the way.
+    for (int i = 0; i < read; ++i) {
+      char* record = batch.data() + static_cast<size_t>(i) * record_size_;
+      Unscramble(record, record_size_, static_cast<uint16_t>(q + i), key_);
+      if (record[0] != '\\') ++appended;
+      AddEntry(record, p + i);
+      Scramble(record, record_size_, static_cast<uint16_t>(p + i), key_);
+    }
+    position_ = p;
+    data_.WriteRecords(p, batch.data(), static_cast<size_t>(read));
+    p += read;
+  }
+  if (!reader.found_end_marker()) {
+    // The second database's data file just ended: the merged one still needs
+    // its end.
+    std::string marker = UtilityEndMarker();
+    AddEntry(marker.data(), p);
+    Scramble(marker, static_cast<uint16_t>(p), key_);
+    position_ = p;
+    data_.Write(p, marker);
+  }
+  data_.Close();
+  return appended;
+}
+
+void DatabaseMerge::RebuildIndex() {
+  const size_t entry_size = static_cast<size_t>(layout_.entry_size);
+  std::string index = entries_;
+  for (size_t at = 0, r = 1; at < index.size(); at += entry_size, ++r) {
+    Scramble(index.data() + at, entry_size, static_cast<uint16_t>(r), key_);
+  }
+  NewFile out;
+  out.Create(drives_.Resolve(FileSpec(first_, kIndexExt)));
+  position_ = 1;
+  out.Append(index);
+  position_ = static_cast<int>(index.size() / entry_size) + 1;
+  out.Commit();
+}
+
+void DatabaseMerge::RestoreEnd() {
+  data_ = RandomFile();
+  RandomFile data;
+  data.Open(drives_.Resolve(FileSpec(first_, kDataExt)), record_size_);
+  std::string marker = old_end_;
+  if (marker.empty()) {
+    marker = UtilityEndMarker();
+    Scramble(marker, static_cast<uint16_t>(p0_), key_);
+  }
+  data.Write(p0_, marker);
+  data.Close();
+}
+
+}  // namespace kx
