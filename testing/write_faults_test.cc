@@ -17,6 +17,7 @@
 #include "common/header_file.h"
 #include "common/scrambler.h"
 #include "fix/kx_fix.h"
+#include "import/kx_impor.h"
 #include "platform/fault_injection.h"
 #include "platform/file_error.h"
 #include "print/kx_print.h"
@@ -154,9 +155,9 @@ std::string RunBase(HeadlessMachine& m, const std::string& script) {
   return r.exit.error + "\n" + m.console.Dump();
 }
 
-std::string RunFix(HeadlessMachine& m, const std::string& input) {
+std::string RunLines(HeadlessMachine& m, const LineProgramFunction& program, const std::string& input) {
   try {
-    m.RunLines(KxFix, input);
+    m.RunLines(program, input);
   } catch (const FileError& e) {
     // The line programs' main writes the error as the program's last line.
     return e.what();
@@ -202,6 +203,14 @@ std::vector<Site> Sites() {
        }, [](HeadlessMachine& m) {
          return RunBase(m, "ADD{ENTER}GREEN{ENTER}DALLAS{ENTER}75201{ENTER}Y{ENTER}");
        }, Judge::kDatabase, {}},
+      // A database whose index lost its last two entries: the new record
+      // goes after every data record.
+      {"add after records the index does not reach", [](HeadlessMachine& m) {
+         MakeClients(m, FiveClients());
+         m.WriteFile("A:CLIENTS.INX", m.ReadFile("A:CLIENTS.INX").substr(0, 30) + IndexEnd());
+       }, [](HeadlessMachine& m) {
+         return RunBase(m, "ADD{ENTER}GREEN{ENTER}DALLAS{ENTER}75201{ENTER}Y{ENTER}");
+       }, Judge::kDatabase, {}},
       // The first free place is the deleted third one.
       {"add into a deleted place", Clients, [](HeadlessMachine& m) {
          return RunBase(m, "ADD{ENTER}GREEN{ENTER}DALLAS{ENTER}75201{ENTER}Y{ENTER}");
@@ -227,7 +236,12 @@ std::vector<Site> Sites() {
        }, [](HeadlessMachine& m) {
          return RunBase(m, "LIS{ENTER}{ENTER}NA{ENTER}{ENTER}0TSALES{ENTER}Y{ENTER}SALES{ENTER}");
        }, Judge::kDatabase, {"SALES.RPT"}},
-      {"repair", DamagedClients, [](HeadlessMachine& m) { return RunFix(m, "A\nCLIENTS\n"); }, Judge::kRepair, {}},
+      {"import", [](HeadlessMachine& m) {
+         Clients(m);
+         m.WriteFile("B:NAMES.WS", "\"GREEN\",\"DALLAS\",75201\r\n\"KING\",,44301\r\n");
+       }, [](HeadlessMachine& m) { return RunLines(m, KxImpor, "B\nNAMES.WS\nA\nCLIENTS\n1\n"); },
+       Judge::kDatabase, {}},
+      {"repair", DamagedClients, [](HeadlessMachine& m) { return RunLines(m, KxFix, "A\nCLIENTS\n"); }, Judge::kRepair, {}},
   };
 }
 
