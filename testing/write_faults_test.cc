@@ -42,24 +42,29 @@ enum class Judge {
 
 // What a run leaves on the drive, written out so that two states compare
 // as text and a failure shows both.
-std::string DescribeDatabase(const HeadlessMachine& m) {
+std::string DescribeDatabase(const HeadlessMachine& m, const std::string& db, const std::string& code) {
   std::string out;
-  HeaderReadResult header = ReadHeader(m.drives, kDb, DeriveKey(""));
+  const ScrambleKey key = DeriveKey(code);
+  HeaderReadResult header = ReadHeader(m.drives, db, key);
   if (header.status != HeaderStatus::kOk) return "header unreadable\n";
   for (const FieldDef& f : header.fields) out += "field " + f.name + " " + std::to_string(f.length) + "\n";
   const Layout layout = MakeLayout(header.fields);
   const size_t record_size = static_cast<size_t>(layout.record_size());
   const size_t entry_size = static_cast<size_t>(layout.entry_size);
-  const std::string data = m.ReadFile(std::string(kDb) + ".DTA");
-  const std::string index = m.ReadFile(std::string(kDb) + ".INX");
+  const std::string data = m.ReadFile(db + ".DTA");
+  const std::string index = m.ReadFile(db + ".INX");
   auto record = [&](int r) {
     size_t at = static_cast<size_t>(r - 1) * record_size;
-    return at + record_size <= data.size() ? data.substr(at, record_size) : std::string();
+    if (r < 1 || at + record_size > data.size()) return std::string();
+    std::string plain = data.substr(at, record_size);
+    Unscramble(plain, static_cast<uint16_t>(r), key);
+    return plain;
   };
 
   // Through the index: an entry beginning with "\" or the end of the file ends it.
   for (size_t p = 1; p * entry_size <= index.size(); ++p) {
-    const std::string entry = index.substr((p - 1) * entry_size, entry_size);
+    std::string entry = index.substr((p - 1) * entry_size, entry_size);
+    Unscramble(entry, static_cast<uint16_t>(p), key);
     if (entry[0] == '\\') break;
     if (entry[0] == '/') continue;
     const int r = EntryRecordNumber(entry);
@@ -85,14 +90,8 @@ struct DriveState {
   std::map<std::string, std::string> files;   // every file of drive A, name to bytes
 };
 
-DriveState Capture(const HeadlessMachine& m, Judge judge) {
-  DriveState s;
-  if (judge == Judge::kDatabase) s.database = DescribeDatabase(m);
-  for (const auto& e : std::filesystem::directory_iterator(m.DrivePath('A'))) {
-    s.files[e.path().filename().string()] = m.ReadFile("A:" + e.path().filename().string());
-  }
-  return s;
-}
+struct Site;
+DriveState Capture(const HeadlessMachine& m, const Site& site);
 
 std::vector<std::string> Names(const DriveState& s) {
   std::vector<std::string> names;
@@ -147,9 +146,9 @@ std::string Whole(DriveState now, const DriveState& before, const DriveState& af
 }
 
 // The main program on A:CLIENTS, then the programs it hands over to.
-std::string RunBase(HeadlessMachine& m, const std::string& script) {
+std::string RunBase(HeadlessMachine& m, const std::string& script, const std::string& open = "a{ENTER}clients{ENTER}") {
   RunResult r = m.RunChain({{"KX-BASE", RunKxBase}, {"KX-SORT", RunKxSort}, {"KX-PRINT", RunKxPrint}}, "KX-BASE",
-                           "a{ENTER}clients{ENTER}" + script);
+                           open + script);
   // An error that ends a program is shown by its main as it ends; a caught
   // one stays on the screen at the question the run stopped at.
   return r.exit.error + "\n" + m.console.Dump();
@@ -175,7 +174,43 @@ struct Site {
   std::vector<std::string> files;  // files of drive A compared byte for byte
   // A work file whose removal fails stays behind; the user is told.
   std::string may_remain;
+  std::string db = kDb;
+  std::string code;  // the access code of a protected database
 };
+
+DriveState Capture(const HeadlessMachine& m, const Site& site) {
+  DriveState s;
+  if (site.judge == Judge::kDatabase) s.database = DescribeDatabase(m, site.db, site.code);
+  for (const auto& e : std::filesystem::directory_iterator(m.DrivePath('A'))) {
+    s.files[e.path().filename().string()] = m.ReadFile("A:" + e.path().filename().string());
+  }
+  return s;
+}
+
+// A:CLIENTS! with the access code "KX": the five clients, scrambled.
+void ProtectedClients(HeadlessMachine& m) {
+  const std::vector<FieldDef> fields = {{"NAME", 15}, {"CITY", 10}, {"ZIP", 5}};
+  const Layout layout = MakeLayout(fields);
+  const ScrambleKey key = DeriveKey("KX");
+  WriteHeader(m.drives, "A:CLIENTS!", fields, key);
+  std::string data, index;
+  const std::vector<Client> clients = FiveClients();
+  uint16_t r = 1;
+  for (; r <= clients.size(); ++r) {
+    const Client& c = clients[r - 1u];
+    std::string record = ClientRecord(c.name, c.city, c.zip);
+    std::string entry = ClientEntry(c.name, c.city, c.zip, r);
+    Scramble(record, r, key);
+    Scramble(entry, r, key);
+    data += record;
+    index += entry;
+  }
+  std::string data_end = DataEnd(), index_end = IndexEnd();
+  Scramble(data_end, r, key);
+  Scramble(index_end, r, key);
+  m.WriteFile("A:CLIENTS!.DTA", data + data_end);
+  m.WriteFile("A:CLIENTS!.INX", index + index_end);
+}
 
 // A database whose data file a repair must mend: stray end markers at
 // records 2 and 4 and no end marker at all.
@@ -241,6 +276,12 @@ std::vector<Site> Sites() {
          m.WriteFile("B:NAMES.WS", "\"GREEN\",\"DALLAS\",75201\r\n\"KING\",,44301\r\n");
        }, [](HeadlessMachine& m) { return RunLines(m, KxImpor, "B\nNAMES.WS\nA\nCLIENTS\n1\n"); },
        Judge::kDatabase, {}},
+      {"add at the end of a protected database", ProtectedClients, [](HeadlessMachine& m) {
+         return RunBase(m, "ADD{ENTER}GREEN{ENTER}DALLAS{ENTER}75201{ENTER}Y{ENTER}", "a{ENTER}clients!{ENTER}KX{ENTER}");
+       }, Judge::kDatabase, {}, "", "A:CLIENTS!", "KX"},
+      {"modify in a protected database", ProtectedClients, [](HeadlessMachine& m) {
+         return RunBase(m, "MOD{ENTER}#2{ENTER}NA{ENTER}WEST{ENTER}{ENTER}", "a{ENTER}clients!{ENTER}KX{ENTER}");
+       }, Judge::kDatabase, {}, "", "A:CLIENTS!", "KX"},
       {"repair", DamagedClients, [](HeadlessMachine& m) { return RunLines(m, KxFix, "A\nCLIENTS\n"); }, Judge::kRepair, {}},
   };
 }
@@ -258,16 +299,21 @@ TEST(WriteFaults, EveryFailingOperationLeavesTheFilesWholeAndIsReported) {
     {
       HeadlessMachine m;
       site.setup(m);
-      before = Capture(m, site.judge);
+      before = Capture(m, site);
       ScopedFileFaults count(FaultPlan{.fail_at = 0});
       const std::string shown = site.run(m);
       ops = FileOpsCounted();
-      after = Capture(m, site.judge);
+      after = Capture(m, site);
       EXPECT_EQ(shown.find("Full Disk"), std::string::npos) << shown;
     }
     // A site that writes nothing, or changes nothing, checks nothing.
     ASSERT_GT(ops, 0);
     ASSERT_NE(before.files, after.files);
+    if (site.judge == Judge::kDatabase) {
+      ASSERT_EQ(before.database.find("header unreadable"), std::string::npos);
+      ASSERT_EQ(before.database.find("entry"), std::string::npos) << before.database;
+      ASSERT_EQ(after.database.find("entry"), std::string::npos) << after.database;
+    }
 
     for (const auto& e : errors) {
       for (int n = 1;; ++n) {
@@ -285,7 +331,7 @@ TEST(WriteFaults, EveryFailingOperationLeavesTheFilesWholeAndIsReported) {
           EXPECT_EQ(n, ops + 1) << "a run without the failure counted other operations";
           break;
         }
-        EXPECT_EQ(Whole(Capture(m, site.judge), before, after, site.judge, site.files, site.may_remain), "");
+        EXPECT_EQ(Whole(Capture(m, site), before, after, site.judge, site.files, site.may_remain), "");
         EXPECT_NE(shown.find(e.message), std::string::npos) << shown;
         ASSERT_LE(n, ops) << "the operations never ran out";
       }
