@@ -27,11 +27,17 @@ class FilePrinter : public Printer {
       fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
       if (fd_ < 0) throw FileError(err::kDeviceIoError);
     }
+    // A piece that fails part way is taken back whole, so that writing it
+    // again once the device is ready prints every line once.
+    const off_t start = ::lseek(fd_, 0, SEEK_END);
     size_t done = 0;
     while (done < bytes.size()) {
       ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
       if (n < 0) {
         if (errno == EINTR) continue;
+        if (done > 0 && start >= 0 && ::ftruncate(fd_, start) != 0) {
+          // The device refuses even that; the error below is what counts.
+        }
         throw FileError(err::kDeviceIoError);
       }
       done += static_cast<size_t>(n);

@@ -30,19 +30,20 @@ class PrintChainTest : public ::testing::Test {
   HeadlessMachine m;
 };
 
-constexpr char kDefineAndList[] = "LIS{ENTER}NA{ENTER}CI{ENTER}{ENTER}CLIENT LIST{ENTER}Y{ENTER}names{ENTER}";
+constexpr char kDefineAndList[] =
+    "LIS{ENTER}NA{ENTER}CI{ENTER}{ENTER}CLIENT LIST{ENTER}Y{ENTER}names{ENTER}S{ENTER}{ENTER}A{ENTER}";
 
 TEST_F(PrintChainTest, ListAndBackToTheMainProgram) {
   RunResult r = Chain(kDefineAndList);
   ASSERT_TRUE(r.keys_ran_out);
   EXPECT_EQ(m.last_program, "KX-PRINT");
-  EXPECT_EQ(m.console.RowText(1), "NAME         CITY");
-  EXPECT_EQ(m.console.RowText(3), "SMITH        BOSTON");
-  EXPECT_EQ(m.console.RowText(4), "JONES        AUSTIN");
+  EXPECT_EQ(m.console.RowText(21), "NAME         CITY");
+  EXPECT_EQ(m.console.RowText(23), "SMITH        BOSTON");
+  EXPECT_EQ(m.console.RowText(24), "JONES        AUSTIN");
   EXPECT_EQ(m.ReadFile("A:NAMES.RPT"), ":CLIENT LIST\r\n 1\r\n 2\r\n");
 
   SetUp();
-  r = Chain(std::string(kDefineAndList) + "{ENTER}F{ENTER}");
+  r = Chain(std::string(kDefineAndList) + "{WAIT}{ENTER}F{ENTER}");
   ASSERT_TRUE(r.keys_ran_out);
   EXPECT_EQ(m.last_program, "KX-BASE");
   EXPECT_EQ(m.console.RowText(1), "A:CLIENTS: 2 Records");

@@ -11,6 +11,7 @@
 #include "common/numeric_value.h"
 #include "common/screen.h"
 #include "platform/file_error.h"
+#include "platform/mapped_file.h"
 #include "print/format_definition.h"
 #include "print/print_session.h"
 #include "print/record_selection.h"
@@ -164,8 +165,15 @@ void PrintProgram::LoadIndex() {
   s_.index_file.OpenReadOnly(s_.platform.drives, s_.ctx.database, ".INX", static_cast<size_t>(layout.entry_size),
                              s_.key);
   s_.cached_entries = 0;
+  // The entries come from one read-only mapping of the file, not from a
+  // system call each.
+  MappedFile entries;
+  entries.OpenReadOnly(s_.platform.drives.Resolve(s_.ctx.database + ".INX"), static_cast<size_t>(layout.entry_size),
+                       kMaxRecords);
+  std::string entry(static_cast<size_t>(layout.entry_size), '\0');
   for (int p = 1; p <= kMaxRecords && s_.cache.Holds(p); ++p) {
-    const std::string entry = s_.index_file.Read(p);
+    entries.Read(p, entry.data());
+    Unscramble(entry, static_cast<uint16_t>(p), s_.key);
     if (IsIndexEnd(entry)) break;
     s_.cache.Put(p, entry);
     s_.cached_entries = p;

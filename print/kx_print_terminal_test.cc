@@ -100,6 +100,12 @@ TEST(KxPrintTerminal, DefineSaveAndListThenBackToTheMainProgram) {
     term.Answer({"CLIENTS"});
     ASSERT_TRUE(term.WaitFor("Save this report format?")) << term.Screen();
     term.Answer({"y", "amounts"});
+    ASSERT_TRUE(term.WaitFor("List on Printer,Screen,or Disk(P,S,D):")) << term.Screen();
+    term.Answer({"s"});
+    ASSERT_TRUE(term.WaitFor("press [Enter] for no subtotals:")) << term.Screen();
+    term.Answer({""});
+    ASSERT_TRUE(term.WaitFor("List All records or Selected (A or S):")) << term.Screen();
+    term.Answer({"a"});
     ASSERT_TRUE(term.WaitFor("End of detail list. Press [ENTER]:")) << term.Screen();
     const std::string report = term.Screen();
     EXPECT_NE(report.find("NAME     AMOUNT TWICE"), std::string::npos) << report;

@@ -180,7 +180,7 @@ TEST_F(KxPrintTest, SavedFormatNamesAreUpperCaseAndHaveNoExclamationMark) {
 }
 
 TEST_F(KxPrintTest, NotSavedWhenTheAnswerIsNo) {
-  EXPECT_TRUE(Run("NA{ENTER}{ENTER}{ENTER}N{ENTER}").keys_ran_out);
+  EXPECT_TRUE(Run("NA{ENTER}{ENTER}{ENTER}N{ENTER}S{ENTER}{ENTER}A{ENTER}").keys_ran_out);
   EXPECT_TRUE(m.drives.List('A', "RPT").empty());
   EXPECT_EQ(m.console.RowText(25), "End of detail list. Press [ENTER]:") << m.console.Dump();
 }
@@ -218,12 +218,14 @@ TEST_F(KxPrintTest, UnusableOrMissingFormatsOpenTheDefinitionScreen) {
 }
 
 TEST_F(KxPrintTest, ScreenReportShowsHeadingsAndDetailLines) {
-  EXPECT_TRUE(Run("*{ENTER}NA{ENTER}AM{ENTER}(AMOUNT#*2)TWICE:8.1{ENTER}{ENTER}{ENTER}N{ENTER}").keys_ran_out);
-  EXPECT_EQ(m.console.RowText(1), "RCD. NAME       AMOUNT TWICE");
-  EXPECT_EQ(m.console.RowText(2), "---- ---------- ------ --------");
-  EXPECT_EQ(m.console.RowText(3), "   1 SMITH        12.5    25.0");
-  EXPECT_EQ(m.console.RowText(4), "   2 JONES           3     6.0");
-  EXPECT_EQ(m.console.RowText(5), "   3 ADAMS                 0.0");
+  EXPECT_TRUE(Run("*{ENTER}NA{ENTER}AM{ENTER}(AMOUNT#*2)TWICE:8.1{ENTER}{ENTER}{ENTER}N{ENTER}S{ENTER}{ENTER}A{ENTER}")
+                  .keys_ran_out);
+  // The screen report scrolls up from row 24.
+  EXPECT_EQ(m.console.RowText(20), "RCD. NAME       AMOUNT TWICE");
+  EXPECT_EQ(m.console.RowText(21), "---- ---------- ------ --------");
+  EXPECT_EQ(m.console.RowText(22), "   1 SMITH        12.5    25.0");
+  EXPECT_EQ(m.console.RowText(23), "   2 JONES           3     6.0");
+  EXPECT_EQ(m.console.RowText(24), "   3 ADAMS                 0.0");
   EXPECT_EQ(m.console.RowText(25), "End of detail list. Press [ENTER]:");
 }
 
@@ -268,7 +270,7 @@ TEST_F(KxPrintTest, ClosingMenuHandsOver) {
     SCOPED_TRACE(c.choice);
     HeadlessMachine run;
     WriteDatabase(run);
-    const RunResult r = run.Run(RunKxPrint, std::string("NA{ENTER}{ENTER}{ENTER}N{ENTER}{ENTER}") + c.choice + "{ENTER}");
+    const RunResult r = run.Run(RunKxPrint, std::string("NA{ENTER}{ENTER}{ENTER}N{ENTER}S{ENTER}{ENTER}A{ENTER}{WAIT}{ENTER}") + c.choice + "{ENTER}");
     ASSERT_FALSE(r.keys_ran_out) << run.console.Dump();
     EXPECT_EQ(r.exit.target, c.target);
     EXPECT_EQ(r.exit.error, "");
@@ -298,9 +300,9 @@ TEST_F(KxPrintTest, StartedWithoutADatabase) {
 TEST_F(KxPrintTest, ProtectedDatabaseIsReadWithTheContextsCode) {
   HeadlessMachine run;
   WriteDatabase(run, "A:SECRET!", "OPEN SESAME");
-  EXPECT_TRUE(run.Run(RunKxPrint, "NA{ENTER}CI{ENTER}{ENTER}{ENTER}N{ENTER}").keys_ran_out);
-  EXPECT_EQ(run.console.RowText(3), "SMITH      BOSTON");
-  EXPECT_EQ(run.console.RowText(5), "ADAMS      DALLAS");
+  EXPECT_TRUE(run.Run(RunKxPrint, "NA{ENTER}CI{ENTER}{ENTER}{ENTER}N{ENTER}S{ENTER}{ENTER}A{ENTER}").keys_ran_out);
+  EXPECT_EQ(run.console.RowText(22), "SMITH      BOSTON");
+  EXPECT_EQ(run.console.RowText(24), "ADAMS      DALLAS");
   EXPECT_EQ(run.console.beeps(), 0);
 
   HeadlessMachine wrong;

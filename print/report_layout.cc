@@ -21,9 +21,9 @@ int FieldLength(const std::vector<FieldDef>& fields, int number) {
 
 std::string Blanks(int n) { return std::string(static_cast<size_t>(std::max(n, 0)), ' '); }
 
-// Continues at column `column`, beginning a new line when the current one
-// already reaches it. A column below 1 writes nothing.
-void Tab(int column, LineSink& out) {
+}  // namespace
+
+void TabToColumn(int column, LineSink& out) {
   if (column < 1) return;
   if (out.line_length() >= column) out.EndLine();
   out.Write(Blanks(column - 1 - out.line_length()));
@@ -33,8 +33,6 @@ std::string RecordNumberText(int position) {
   std::string digits = std::to_string(position);
   return Blanks(4 - static_cast<int>(digits.size())) + digits + " ";
 }
-
-}  // namespace
 
 void LineSink::Write(std::string_view piece) {
   if (piece.empty()) return;
@@ -90,7 +88,7 @@ void WriteDetail(const ReportFormat& format, const std::vector<FieldDef>& fields
         if (detail) out.Write(Blanks(item.number + 1));
         break;
       case ItemKind::kText: out.Write(item.text + " "); break;
-      case ItemKind::kTab: Tab(item.number, out); break;
+      case ItemKind::kTab: TabToColumn(item.number, out); break;
       case ItemKind::kComputed: {
         const ComputedColumn& c = item.computed;
         if (!c.has_expression) break;
@@ -127,7 +125,7 @@ void WriteHeadingLines(const ReportFormat& format, const std::vector<FieldDef>& 
         heading = false;
         break;
       case ItemKind::kTab:
-        Tab(item.number, out);
+        TabToColumn(item.number, out);
         anything_on_line = out.line_length() > 0;
         continue;
       case ItemKind::kComputed:
@@ -164,7 +162,7 @@ void WriteUnderline(const ReportFormat& format, const std::vector<FieldDef>& fie
       case ItemKind::kBackspace: out.Write("\b"); break;
       case ItemKind::kBlanks: out.Write(Blanks(item.number + 1)); break;
       case ItemKind::kText: out.Write(Blanks(static_cast<int>(item.text.size()) + 1)); break;
-      case ItemKind::kTab: Tab(item.number, out); break;
+      case ItemKind::kTab: TabToColumn(item.number, out); break;
       case ItemKind::kComputed:
         out.Write(std::string(static_cast<size_t>(std::max(item.computed.width, 0)), '-') + " ");
         break;

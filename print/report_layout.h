@@ -62,6 +62,13 @@ struct ReportTotals {
 // length, the trailing blanks moved to the front.
 std::string RightAligned(std::string_view value);
 
+// Continues at column `column`, beginning a new line when the current one
+// already reaches it. A column below 1 writes nothing.
+void TabToColumn(int column, LineSink& out);
+
+// The index position right-aligned in 4 characters, then a blank.
+std::string RecordNumberText(int position);
+
 // One record's detail block: every item of the format in order. `position`
 // is the record's index position. Numeric fields and computed columns add to
 // `totals`. With the option "0D" only texts and tabs are written.

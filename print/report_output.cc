@@ -1,48 +1,525 @@
 #include "print/report_output.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "common/access_code.h"
+#include "common/chain_context.h"
+#include "common/form_position.h"
+#include "common/numeric_value.h"
 #include "common/screen.h"
+#include "platform/file_error.h"
+#include "platform/mapped_file.h"
+#include "print/format_definition.h"
+#include "print/label_writer.h"
+#include "print/total_line.h"
 
 namespace kx {
 
 namespace {
 
-// The screen as a line output: lines scroll up from the bottom.
-class ScreenSink : public LineSink {
- public:
-  explicit ScreenSink(Console& console) : console_(console) {}
+// A list file is written in batches of this size; the printer and the
+// screen take each line as it ends.
+constexpr size_t kDiskBatchBytes = 64 * 1024;
+constexpr int kScreenLinesPerPage = 24;
+constexpr int kEscapeHintRow = 22;
+constexpr int kAccessCodeDots = 69;
 
- protected:
-  void PutPiece(std::string_view piece) override { console_.Write(piece); }
-  void PutLineEnd() override { console_.NewLine(); }
+bool SameDatabase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+// The format's items, as the new lengths are chosen for its fields.
+void ShowCloneItems(PrintSession& s, const ReportFormat& format) {
+  ClearScreen(s.console);
+  for (size_t i = 0; i < format.items.size(); ++i) {
+    const FormatItem& item = format.items[i];
+    const int row = static_cast<int>(i % 22) + 2;
+    const int column = static_cast<int>(i / 22) * 40 + 1;
+    if (column > s.width()) break;
+    std::string shown;
+    switch (item.kind) {
+      case ItemKind::kText: shown = item.stored; break;
+      case ItemKind::kRecordNumber: shown = "*"; break;
+      case ItemKind::kField: shown = s.fields()[static_cast<size_t>(item.number - 1)].name; break;
+      default: shown = ">" + std::to_string(-static_cast<long>(NumericValue(item.stored))); break;
+    }
+    WriteAt(s.console, row, column, shown.substr(0, static_cast<size_t>(std::min(39, s.width() - column))));
+  }
+}
+
+void AskNewLengths(PrintSession& s, const ReportFormat& format, ReportOutput& o) {
+  ConsoleInput& in = s.input;
+  o.new_lengths.clear();
+  for (const FieldDef& f : s.fields()) o.new_lengths.push_back(f.length);
+  if (in.AskYesNo("Change any field lengths? (Y or N):") == 'N') return;
+  ShowCloneItems(s, format);
+  for (;;) {
+    const std::string answer =
+        in.Ask(InputRequest{"Which field to change:", std::string(kAnyCharacter), 12, false});
+    if (answer.empty()) return;
+    const int f = FindField(s.fields(), answer);
+    if (f < 0) {
+      s.console.Beep();
+      continue;
+    }
+    int& length = o.new_lengths[static_cast<size_t>(f)];
+    for (;;) {
+      const std::string typed =
+          in.Ask(InputRequest{"OLD LENGTH=" + NumberText(length) + ". NEW LENGTH:", "09", 102, false});
+      const int n = std::stoi(typed);
+      // A field of no characters or of more than 65 makes a header no
+      // program reads.
+      if (n >= 1 && n <= kMaxFieldLength) {
+        length = n;
+        break;
+      }
+      s.console.Beep();
+    }
+  }
+}
+
+void OpenDiskOutput(PrintSession& s, const ReportFormat& format, ReportOutput& o) {
+  ConsoleInput& in = s.input;
+  for (;;) {
+    const std::string kind = in.Ask(InputRequest{"Clone, Labels, or Report (C,L,R):", "CCccLLllRRrr", 101, true});
+    if (kind != "C") break;
+    // Refused before anything is asked or written: no program would read
+    // the header of such a clone.
+    if (std::optional<std::string> problem = CloneProblem(format, s.fields())) {
+      in.Message(*problem);
+      continue;
+    }
+    o.clone = true;
+    AskNewLengths(s, format, o);
+    break;
+  }
+  std::string name;
+  for (;;) {
+    const char drive = in.Ask(InputRequest{"WHICH DRIVE FOR OUTPUT (A-F):", "AFaf", 101, true})[0];
+    name = in.Ask(InputRequest{"Name for output file:", "azAZ09!!", 108, true});
+    const std::string database = std::string(1, drive) + ":" + name;
+    // The open database is read while its clone is written.
+    if (o.clone && SameDatabase(database, s.ctx.database)) {
+      in.Message(database + " is open: its clone needs another name.");
+      continue;
+    }
+    try {
+      if (o.clone) {
+        o.list_file = database + ".DTA";
+        auto files = std::make_unique<CloneDevice>(s.platform.drives, database);
+        o.clone_files = files.get();
+        o.device = std::move(files);
+      } else {
+        o.list_file = database + ".LST";
+        o.device = std::make_unique<DiskFileDevice>(s.platform.drives.Resolve(o.list_file));
+      }
+      break;
+    } catch (const FileError& e) {
+      in.Message(e.what());
+    }
+  }
+  o.out = std::make_unique<LineOutput>(*o.device, s.console, kDiskBatchBytes);
+  if (o.clone) o.out->set_line_end("\r");
+  if (!name.empty() && name.back() == '!') {
+    std::string code = EnterAccessCode(s.console, "New access code:", kAccessCodeDots);
+    o.clone_key = DeriveKey(code);
+    o.out->ScrambleWith(o.clone_key);
+    WipeString(code);
+  }
+}
+
+void PreparePrinter(PrintSession& s, const ReportFormat& format, ReportOutput& o) {
+  o.out->Write(format.report_width < 81 ? s.printer.normal_width_codes : s.printer.compressed_width_codes);
+  ClearScreen(s.console);
+  WriteAt(s.console, kScreenRows - 1, 1, "Please setup your printer.");
+  while (s.input.AskYesNo("Shall I print an alignment pattern?") != 'N') {
+    if (format.report_width < 1) continue;
+    o.out->Write(std::string(static_cast<size_t>(format.report_width), 'X'));
+    o.out->EndLine();
+  }
+}
+
+void AskSubtotalField(PrintSession& s, ReportOutput& o) {
+  for (;;) {
+    ShowFieldNames(s);
+    WriteAt(s.console, kScreenRows - 1, 1, "Field to trigger subtotals, or");
+    const std::string answer =
+        s.input.Ask(InputRequest{"press [Enter] for no subtotals:", std::string(kAnyCharacter), 12, false});
+    if (answer.empty()) {
+      o.subtotal_field = 0;
+      return;
+    }
+    const int f = FindField(s.fields(), answer);
+    if (f >= 0) {
+      o.subtotal_field = f + 1;
+      WriteAt(s.console, FormRow(f + 1), LabelColumn(f + 1) + 13, std::string(1, static_cast<char>(kFieldMarker)));
+      return;
+    }
+    s.console.Beep();
+  }
+}
+
+// A pause of the run: the text and " Press [ENTER]:" on the prompt line.
+// Row 24 holds a line of the report here, not an instruction, so it stays
+// when the pause is answered.
+void Pause(PrintSession& s, std::string_view text) {
+  const bool clears = s.input.style.clear_instruction_row;
+  s.input.style.clear_instruction_row = false;
+  try {
+    s.input.Message(text);
+  } catch (...) {
+    s.input.style.clear_instruction_row = clears;
+    throw;
+  }
+  s.input.style.clear_instruction_row = clears;
+}
+
+// The records of a run, each read once in index order. The data file and
+// the index entries beyond the cache are read through read-only mappings,
+// so that a record costs no system call; where a file cannot be mapped the
+// session's own reads serve.
+class RecordSource {
+ public:
+  explicit RecordSource(PrintSession& s) : s_(s), record_(static_cast<size_t>(s.layout.record_size()), '\0') {
+    try {
+      data_.OpenReadOnly(s.platform.drives.Resolve(s.ctx.database + ".DTA"), record_.size(), kMaxRecords + 1);
+      index_.OpenReadOnly(s.platform.drives.Resolve(s.ctx.database + ".INX"),
+                          static_cast<size_t>(s.layout.entry_size), kMaxRecords + 1);
+      mapped_ = true;
+    } catch (const FileError&) {
+      mapped_ = false;
+    }
+  }
+
+  std::string Entry(int position) {
+    if (!mapped_ || position <= s_.cached_entries) return s_.IndexEntry(position);
+    std::string entry(static_cast<size_t>(s_.layout.entry_size), '\0');
+    index_.Read(position, entry.data());
+    Unscramble(entry, static_cast<uint16_t>(position), s_.key);
+    return entry;
+  }
+
+  std::vector<std::string> Values(int record) {
+    if (!mapped_) return s_.RecordValues(record);
+    if (record < 1) throw FileError(err::kBadRecordNumber);
+    data_.Read(record, record_.data());
+    Unscramble(record_, static_cast<uint16_t>(record), s_.key);
+    return SplitRecord(s_.layout, record_);
+  }
 
  private:
-  Console& console_;
+  PrintSession& s_;
+  MappedFile data_, index_;
+  std::string record_;
+  bool mapped_ = false;
 };
+
+// One run of the listing over the records in index order.
+class Run {
+ public:
+  Run(PrintSession& s, const ReportFormat& format, ReportOutput& o)
+      : s_(s), format_(format), o_(o), out_(*o.out), fields_(s.fields()) {
+    const DateTime now = s.platform.clock.Now();
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d-%02d-%04d", now.month % 100, now.day % 100, now.year % 10000);
+    date_ = date;
+  }
+
+  void Go(const Selection& selection);
+
+ private:
+  bool paged() const { return o_.kind != OutputKind::kScreen; }
+  bool report_mode() const { return !format_.label_mode && !o_.clone; }
+
+  // A line ended by the run itself.
+  void Line() {
+    out_.EndLine();
+    ++counter_;
+  }
+  // Lines written by the layout (detail blocks, headings) all count.
+  void Counted(const std::function<void()>& write) {
+    const long before = out_.lines_ended();
+    write();
+    counter_ += static_cast<int>(out_.lines_ended() - before);
+  }
+  bool StopRequested();
+  void BeginPage();
+  void FillPage();
+  void WriteSubtotals();
+  void WriteTotals();
+  // The name and sum of every computed column and numeric field item, in
+  // format order.
+  void ForEachSum(const std::function<void(const std::string& name, double& total, double& subtotal)>& visit);
+
+  PrintSession& s_;
+  const ReportFormat& format_;
+  ReportOutput& o_;
+  LineOutput& out_;
+  const std::vector<FieldDef>& fields_;
+  RecordSource source_{s_};
+  std::string date_;
+  int counter_ = 1;
+  int in_group_ = 0;
+};
+
+bool Run::StopRequested() {
+  while (s_.console.KeyWaiting()) {
+    const int key = s_.console.ReadKey();
+    if (key == kKeyEscape) return true;
+    if (key == 0 && s_.console.KeyWaiting()) s_.console.ReadKey();  // an extended key's scan code
+  }
+  return false;
+}
+
+void Run::Go(const Selection& selection) {
+  o_.page = 1;
+  o_.examined = 0;
+  o_.printed = 0;
+  o_.stopped = false;
+  ClearScreen(s_.console);
+  WriteAt(s_.console, kEscapeHintRow, 1, "press [Esc] to stop");
+  s_.console.Locate(1, 1);
+  if (report_mode()) BeginPage();
+
+  std::string group;
+  in_group_ = 0;
+  const int sf = o_.subtotal_field;
+  for (int p = 1; p <= s_.record_count; ++p) {
+    if (StopRequested()) {
+      o_.stopped = true;
+      return;
+    }
+    const std::string entry = source_.Entry(p);
+    if (IsIndexEnd(entry)) break;
+    if (IsDeletedEntry(entry)) continue;
+    const std::vector<std::string> values = source_.Values(EntryRecordNumber(entry));
+    ++o_.examined;
+    if (!IsSelected(selection, fields_, values)) continue;
+    ++o_.printed;
+
+    if (o_.clone) {
+      // Every record a line of its own, whatever the option "0D" says.
+      out_.Write(CloneRecord(format_, fields_, o_.new_lengths, values, p, o_.totals));
+      out_.EndRecordLine();
+      continue;
+    }
+
+    if (report_mode() && sf >= 1 && static_cast<size_t>(sf) <= values.size()) {
+      const std::string& value = values[static_cast<size_t>(sf - 1)];
+      if (group.empty()) group = value;
+      if (value != group) WriteSubtotals();
+      ++in_group_;
+      group = value;
+    }
+
+    if (report_mode()) {
+      Counted([&] { WriteDetail(format_, fields_, values, p, o_.totals, out_); });
+    } else {
+      if (format_.options.pause_each_page) {
+        // Every label on a page of its own: 19 empty lines before it.
+        counter_ = o_.page_length - 18;
+        FillPage();
+      }
+      WriteLabel(format_, fields_, values, p, o_.totals, out_);
+    }
+    if (format_.options.no_detail) continue;
+    out_.EndRecordLine();
+    ++counter_;
+    if (report_mode() && counter_ > o_.lines_per_page) BeginPage();
+  }
+
+  if (o_.clone) return;
+  if (paged()) Line();
+  if (!report_mode()) return;
+  if (sf >= 1) WriteSubtotals();
+  if (format_.options.no_totals) {
+    if (paged()) FillPage();
+    return;
+  }
+  if (o_.kind == OutputKind::kScreen) Pause(s_, "End of detail list.");
+  WriteTotals();
+  if (paged()) FillPage();
+}
+
+void Run::BeginPage() {
+  if (!report_mode()) {
+    counter_ = 1;
+    return;
+  }
+  const int width = format_.report_width;
+  const int page_column = std::max(width - 7, 22);
+  const int title_column =
+      std::max(static_cast<int>(RoundHalfAway((width - static_cast<int>(format_.title.size())) / 2.0)), 1);
+
+  if (o_.page >= 2) {
+    if (paged()) {
+      FillPage();
+    } else {
+      Pause(s_, "");
+      ClearScreen(s_.console);
+    }
+  }
+  if (format_.options.headings == HeadingMode::kNone) {
+    counter_ = 1;
+    o_.page = 2;
+    return;
+  }
+  ClearScreen(s_.console);
+  WriteAt(s_.console, kEscapeHintRow, 1, "press [Esc] to stop");
+  s_.console.Locate(1, 1);
+  if (paged()) {
+    out_.Write(std::string(static_cast<size_t>(title_column), ' ') + format_.title);
+    out_.EndLine();
+    out_.Write(date_ + " AT " + o_.start_time);
+    out_.Write(std::string(static_cast<size_t>(std::max(page_column - 1 - out_.line_length(), 0)), ' '));
+    out_.Write("Page" + InlineNumber(o_.page));
+    out_.EndLine();
+    out_.EndLine();
+  }
+  ++o_.page;
+  counter_ = 4;
+  if (!paged()) s_.console.Locate(kScreenRows - 1, 1);
+  Counted([&] { WriteHeadings(format_, fields_, out_); });
+}
+
+void Run::FillPage() {
+  for (; counter_ <= o_.page_length; ++counter_) out_.EndLine();
+  counter_ = 1;
+  if (format_.options.pause_each_page) {
+    out_.Flush();
+    Pause(s_, "NEW PAGE.");
+  }
+}
+
+void Run::ForEachSum(const std::function<void(const std::string&, double&, double&)>& visit) {
+  ReportTotals& t = o_.totals;
+  for (const FormatItem& item : format_.items) {
+    if (item.kind == ItemKind::kComputed) {
+      const size_t k = static_cast<size_t>(item.computed_index);
+      if (!item.computed.has_expression || k < 1 || k >= t.computed_total.size()) continue;
+      visit(item.computed.name, t.computed_total[k], t.computed_subtotal[k]);
+    } else if (item.kind == ItemKind::kField) {
+      const size_t f = static_cast<size_t>(item.number);
+      if (f < 1 || f > fields_.size() || !IsNumericField(fields_[f - 1].name)) continue;
+      visit(fields_[f - 1].name, t.field_total[f], t.field_subtotal[f]);
+    }
+  }
+}
+
+void Run::WriteSubtotals() {
+  out_.Write("..Subtotals for" + NumberText(in_group_) + " records..");
+  Line();
+  in_group_ = 0;
+  ForEachSum([&](const std::string& name, double&, double& subtotal) {
+    if (counter_ > o_.lines_per_page) BeginPage();
+    out_.Write(TotalLine(name, subtotal));
+    Line();
+  });
+  // Cleared after the whole block, so that a field listed twice shows its
+  // subtotal twice, as the totals do.
+  ForEachSum([](const std::string&, double&, double& subtotal) { subtotal = 0; });
+  out_.EndRecordLine();
+  ++counter_;
+}
+
+void Run::WriteTotals() {
+  out_.Write(std::string(23, ' ') + "TOTAL");
+  Line();
+  out_.Write(std::string(28, '-'));
+  Line();
+  ForEachSum([&](const std::string& name, double& total, double&) {
+    if (counter_ > o_.lines_per_page && paged()) FillPage();
+    out_.Write(TotalLine(name, total));
+    Line();
+  });
+  out_.Write("Printed" + InlineNumber(o_.printed) + "of the" + InlineNumber(o_.examined) + "records.");
+  Line();
+}
+
+void FinishClone(PrintSession& s, const ReportFormat& format, ReportOutput& o) {
+  LineOutput& out = *o.out;
+  out.set_line_end("\r\n");
+  out.Write(std::string(kNewIndexBytes, '\\'));
+  out.EndRecordLine();
+  const std::string name = o.clone_files->database().substr(2);
+  try {
+    out.Flush();
+    o.clone_files->Finish(CloneFields(format, s.fields(), o.new_lengths), o.clone_key);
+  } catch (const FileError& e) {
+    CloseOutput(s, o);
+    s.input.Message(std::string("No clone made: ") + e.what());
+    return;
+  }
+  CloseOutput(s, o);
+  ClearScreen(s.console);
+  s.console.Locate(19, 1);
+  s.console.Beep();
+  s.console.Write(name + ": Database created.");
+  WriteAt(s.console, 21, 1, "Remember: The first time you use it");
+  WriteAt(s.console, 22, 1, "you must sort it.");
+  // The closing menu follows on the next row.
+  s.console.Locate(22, 1);
+}
 
 }  // namespace
 
-// Until the devices are built, every report goes to the screen.
-void ChooseOutput(PrintSession& s, ReportFormat& format, ReportOutput& output) {}
-
-// Until paging and totals are built: the headings, then the detail lines of
-// the selected records, on the screen.
-void RunReport(PrintSession& s, const ReportFormat& format, const Selection& selection, ReportOutput& output) {
-  if (s.record_count < 1) return;
-  ClearScreen(s.console);
-  ScreenSink out(s.console);
-  if (format.options.headings != HeadingMode::kNone) WriteHeadings(format, s.fields(), out);
-  for (int p = 1; p <= s.record_count; ++p) {
-    const std::string entry = s.IndexEntry(p);
-    if (IsIndexEnd(entry)) break;
-    if (IsDeletedEntry(entry)) continue;
-    const std::vector<std::string> values = s.RecordValues(EntryRecordNumber(entry));
-    if (!IsSelected(selection, s.fields(), values)) continue;
-    WriteDetail(format, s.fields(), values, p, output.totals, out);
-    if (!format.options.no_detail) out.EndLine();
+void ChooseOutput(PrintSession& s, ReportFormat& format, ReportOutput& output) {
+  ReportOutput& o = output;
+  const std::string device =
+      s.input.Ask(InputRequest{"List on Printer,Screen,or Disk(P,S,D):", "PPppSSssDDdd", 101, true});
+  o.lines_per_page = s.printer.lines_per_page;
+  o.page_length = s.printer.page_length;
+  if (device == "P") {
+    o.kind = OutputKind::kPrinter;
+    o.device = std::make_unique<PrinterDevice>(s.platform.printer);
+    OpenDevice(*o.device, s.console);
+    o.out = std::make_unique<LineOutput>(*o.device, s.console, 1);
+    PreparePrinter(s, format, o);
+  } else if (device == "S") {
+    o.kind = OutputKind::kScreen;
+    o.lines_per_page = kScreenLinesPerPage;
+    o.device = std::make_unique<ScreenDevice>(s.console);
+    o.out = std::make_unique<LineOutput>(*o.device, s.console, 0);
+  } else {
+    o.kind = OutputKind::kDisk;
+    OpenDiskOutput(s, format, o);
   }
-  s.input.Message("End of detail list.");
+  if (format.label_mode || o.clone) return;
+  if (o.kind != OutputKind::kScreen && format.title.empty()) AskTitle(s, format);
+  AskSubtotalField(s, o);
 }
 
-void CloseOutput(PrintSession& s, ReportOutput& output) {}
+void RunReport(PrintSession& s, const ReportFormat& format, const Selection& selection, ReportOutput& output) {
+  if (!output.out) return;
+  if (s.record_count >= 1) {
+    Run run(s, format, output);
+    try {
+      run.Go(selection);
+    } catch (const EscapePressed&) {
+      // Escape at a pause of the run: what was written stays.
+      CloseOutput(s, output);
+      throw;
+    }
+  }
+  if (output.clone) FinishClone(s, format, output);
+}
+
+void CloseOutput(PrintSession& s, ReportOutput& output) {
+  if (!output.out) return;
+  std::unique_ptr<LineOutput> out = std::move(output.out);
+  try {
+    out->Close();
+  } catch (const FileError& e) {
+    s.input.Message(e.what());
+  }
+  output.device.reset();
+}
 
 }  // namespace kx

@@ -1,0 +1,69 @@
+#include "platform/printer.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/file_error.h"
+
+namespace kx {
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The printer file may not grow past `bytes` while this lives, as on a full
+// disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  void Lift() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+  ~FileSizeLimit() {
+    Lift();
+    ::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t old_handler_;
+};
+
+TEST(FilePrinter, PieceThatFailsPartWayIsTakenBack) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kx-printer-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  ::unsetenv("KX_PRINTER");
+  std::unique_ptr<Printer> printer = MakeSystemPrinter(dir);
+  printer->Write("FIRST\r\n");
+  const std::string piece(200, 'X');
+  {
+    FileSizeLimit limit(100);
+    EXPECT_THROW(printer->Write(piece), FileError);
+    EXPECT_EQ(ReadAll(dir / "LPT1.PRN"), "FIRST\r\n") << "nothing of the failed piece stays";
+    limit.Lift();
+    printer->Write(piece);
+  }
+  printer->Finish();
+  EXPECT_EQ(ReadAll(dir / "LPT1.PRN"), "FIRST\r\n" + piece);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kx

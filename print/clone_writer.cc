@@ -1,0 +1,145 @@
+#include "print/clone_writer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "common/header_file.h"
+#include "common/numeric_value.h"
+
+namespace kx {
+
+namespace {
+
+std::string BlanksName(int n) { return ">" + NumberText(n); }
+
+std::string Trimmed(std::string_view value) {
+  const size_t first = value.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  const size_t last = value.find_last_not_of(' ');
+  return std::string(value.substr(first, last - first + 1));
+}
+
+}  // namespace
+
+std::optional<std::string> CloneProblem(const ReportFormat& format, const std::vector<FieldDef>& fields) {
+  int count = 0;
+  for (const FormatItem& item : format.items) {
+    switch (item.kind) {
+      case ItemKind::kField:
+        if (item.number < 1 || static_cast<size_t>(item.number) > fields.size()) {
+          return "Item " + item.stored + " names no field.";
+        }
+        break;
+      case ItemKind::kText:
+        if (item.text.empty()) return "Item " + item.stored + " is an empty text: no field can hold it.";
+        if (static_cast<int>(item.text.size()) > kMaxFieldLength) {
+          return "Item " + item.stored.substr(0, 20) + "... is longer than 65 characters.";
+        }
+        break;
+      case ItemKind::kBlanks:
+        if (item.number < 1 || item.number > kMaxFieldLength) {
+          return "Item " + BlanksName(item.number) + " is longer than 65 characters.";
+        }
+        break;
+      case ItemKind::kRecordNumber: break;
+      default: continue;
+    }
+    if (++count > kMaxFields) {
+      return "Item " + (item.kind == ItemKind::kField ? fields[static_cast<size_t>(item.number - 1)].name
+                                                       : item.stored) +
+             " would be field 42: a database holds 41.";
+    }
+  }
+  if (count == 0) return "The format has no item that makes a field.";
+  return std::nullopt;
+}
+
+std::vector<FieldDef> CloneFields(const ReportFormat& format, const std::vector<FieldDef>& fields,
+                                  const std::vector<int>& new_lengths) {
+  std::vector<FieldDef> clone;
+  for (const FormatItem& item : format.items) {
+    switch (item.kind) {
+      case ItemKind::kField: {
+        const size_t i = static_cast<size_t>(item.number - 1);
+        clone.push_back(FieldDef{fields[i].name, new_lengths[i]});
+        break;
+      }
+      case ItemKind::kText:
+        clone.push_back(FieldDef{item.stored.substr(0, kMaxFieldNameLength), static_cast<int>(item.text.size())});
+        break;
+      case ItemKind::kBlanks: clone.push_back(FieldDef{BlanksName(item.number), item.number}); break;
+      case ItemKind::kRecordNumber: clone.push_back(FieldDef{"RCD.", 4}); break;
+      default: break;
+    }
+  }
+  return clone;
+}
+
+std::string CloneValue(const FieldDef& field, std::string_view value, int new_length) {
+  const std::string old = FitToLength(value, field.length);
+  if (!IsNumericField(field.name)) return FitToLength(old, new_length);
+  if (new_length >= field.length) return FitToLength(RightAligned(old), new_length);
+  const std::string digits = Trimmed(old);
+  if (static_cast<int>(digits.size()) > new_length) return std::string(static_cast<size_t>(new_length), '*');
+  return std::string(static_cast<size_t>(new_length) - digits.size(), ' ') + digits;
+}
+
+std::string CloneRecord(const ReportFormat& format, const std::vector<FieldDef>& fields,
+                        const std::vector<int>& new_lengths, const std::vector<std::string>& values, int position,
+                        ReportTotals& totals) {
+  std::string record;
+  for (const FormatItem& item : format.items) {
+    switch (item.kind) {
+      case ItemKind::kField: {
+        const size_t i = static_cast<size_t>(item.number - 1);
+        if (item.number < 1 || i >= fields.size()) break;
+        const std::string value = i < values.size() ? values[i] : std::string();
+        if (IsNumericField(fields[i].name)) {
+          const double v = NumericValue(RightAligned(FitToLength(value, fields[i].length)));
+          totals.field_total[i + 1] += v;
+          totals.field_subtotal[i + 1] += v;
+        }
+        record += CloneValue(fields[i], value, new_lengths[i]);
+        break;
+      }
+      case ItemKind::kText: record += item.text; break;
+      case ItemKind::kBlanks: record += std::string(static_cast<size_t>(std::max(item.number, 0)), ' '); break;
+      case ItemKind::kRecordNumber: {
+        std::string text = RecordNumberText(position);
+        text.pop_back();  // the blank after it
+        record += text;
+        break;
+      }
+      default: break;
+    }
+  }
+  return record;
+}
+
+CloneDevice::CloneDevice(const Drives& drives, std::string database)
+    : drives_(drives), database_(std::move(database)) {
+  data_.Create(drives_.Resolve(database_ + ".DTA"));
+}
+
+void CloneDevice::Close() {
+  if (data_.is_open()) data_.Abandon();
+}
+
+void CloneDevice::Finish(const std::vector<FieldDef>& fields, const ScrambleKey& key) {
+  std::string empty_index(kNewIndexBytes, '\\');
+  Scramble(empty_index, 1, key);
+  NewFile index, header;
+  index.Create(drives_.Resolve(database_ + ".INX"));
+  index.Append(empty_index + "\r\n");
+  header.Create(drives_.Resolve(database_ + ".HDR"));
+  header.Append(FormatHeader(fields, key));
+  // The header goes first and comes back last: until the clone is whole no
+  // database of that name is seen, and none is left half replaced.
+  drives_.Remove(database_ + ".HDR");
+  drives_.Remove(database_ + ".KEY");
+  data_.Commit();
+  index.Commit();
+  header.Commit();
+}
+
+}  // namespace kx

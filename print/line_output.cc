@@ -1,0 +1,104 @@
+#include "print/line_output.h"
+
+#include "common/screen.h"
+#include "platform/file_error.h"
+
+namespace kx {
+
+namespace {
+
+// Shows a message on row 24 and a prompt on row 25 and reads a plain line
+// from the keyboard; what is typed is ignored. The screen is left as it was.
+void AwaitUser(Console& console, std::string_view message, std::string_view prompt) {
+  const int row = console.cursor_row(), col = console.cursor_col();
+  const std::string blank(static_cast<size_t>(console.width() - 1), ' ');
+  WriteAt(console, kScreenRows - 1, 1, blank);
+  WriteAt(console, kScreenRows - 1, 1, message);
+  WriteAt(console, kScreenRows, 1, blank);
+  WriteAt(console, kScreenRows, 1, prompt);
+  for (;;) {
+    int key = console.ReadKey();
+    if (key == 0) {
+      console.ReadKey();  // the scan code of an extended key
+      continue;
+    }
+    if (key == kKeyEnter) break;
+  }
+  WriteAt(console, kScreenRows - 1, 1, blank);
+  WriteAt(console, kScreenRows, 1, blank);
+  console.Locate(row, col);
+}
+
+}  // namespace
+
+void OpenDevice(OutputDevice& device, Console& console) {
+  for (;;) {
+    try {
+      device.Open();
+      return;
+    } catch (const FileError&) {
+      AwaitUser(console, "Please turn on the printer,", "  then press [Enter]");
+    }
+  }
+}
+
+LineOutput::LineOutput(OutputDevice& device, Console& console, size_t batch_bytes)
+    : device_(device), console_(console), batch_bytes_(batch_bytes) {}
+
+void LineOutput::PutPiece(std::string_view piece) {
+  line_.append(piece);
+  if (!key_.active && batch_bytes_ == 0) {
+    Put(line_);
+    line_.clear();
+  }
+}
+
+void LineOutput::EndRecordLine() {
+  if (key_.active) ++scramble_line_;
+  EndLine();
+}
+
+void LineOutput::PutLineEnd() {
+  if (key_.active) Scramble(line_, static_cast<uint16_t>(scramble_line_), key_);
+  pending_ += line_;
+  pending_ += line_end_;
+  line_.clear();
+  ++lines_ended_;
+  if (pending_.size() >= batch_bytes_) Flush();
+}
+
+void LineOutput::Flush() {
+  // The open line of a scrambled file waits for its end: it is scrambled
+  // as one text.
+  if (!key_.active) {
+    pending_ += line_;
+    line_.clear();
+  }
+  if (pending_.empty()) return;
+  Put(pending_);
+  pending_.clear();
+}
+
+void LineOutput::Close() {
+  Flush();
+  if (key_.active && !line_.empty()) {
+    // An unended last line is still written, scrambled as it stands.
+    Scramble(line_, static_cast<uint16_t>(scramble_line_), key_);
+    Put(line_);
+    line_.clear();
+  }
+  device_.Close();
+}
+
+void LineOutput::Put(std::string_view bytes) {
+  for (;;) {
+    try {
+      device_.Write(bytes);
+      return;
+    } catch (const FileError&) {
+      AwaitUser(console_, "Make output device ready, then", "press [Enter]");
+    }
+  }
+}
+
+}  // namespace kx

@@ -1,0 +1,69 @@
+// Where a report's lines go: the printer, the screen, or a new disk file.
+//
+// A device either takes a piece of output whole or throws FileError and
+// keeps nothing of it, so that the same piece can be written again once the
+// user has made the device ready, and every line arrives exactly once.
+#ifndef KX_PRINT_OUTPUT_DEVICE_H_
+#define KX_PRINT_OUTPUT_DEVICE_H_
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/new_file.h"
+#include "platform/printer.h"
+
+namespace kx {
+
+class OutputDevice {
+ public:
+  virtual ~OutputDevice() = default;
+  // Makes the device ready for the first piece (the printer is opened).
+  virtual void Open() {}
+  virtual void Write(std::string_view bytes) = 0;
+  // Ends the output: the print job ends, a disk file takes its name.
+  virtual void Close() {}
+};
+
+class PrinterDevice : public OutputDevice {
+ public:
+  explicit PrinterDevice(Printer& printer) : printer_(printer) {}
+  void Open() override { printer_.Write(""); }
+  void Write(std::string_view bytes) override { printer_.Write(bytes); }
+  void Close() override { printer_.Finish(); }
+
+ private:
+  Printer& printer_;
+};
+
+// The screen as a line device: text is written at the cursor, a carriage
+// return goes to column 1, a line feed down one row, scrolling at the bottom.
+class ScreenDevice : public OutputDevice {
+ public:
+  explicit ScreenDevice(Console& console) : console_(console) {}
+  void Write(std::string_view bytes) override { console_.Write(bytes); }
+
+ private:
+  Console& console_;
+};
+
+// A list file: a new file that takes its name only when it is closed, so an
+// older file of that name stays as it was until then, and a run that ends
+// in an error leaves no half-written file behind.
+class DiskFileDevice : public OutputDevice {
+ public:
+  // Throws FileError when the new file cannot be made.
+  explicit DiskFileDevice(const std::filesystem::path& path) { file_.Create(path); }
+  void Write(std::string_view bytes) override { file_.Append(bytes); }
+  void Close() override {
+    if (file_.is_open()) file_.Commit();
+  }
+
+ private:
+  NewFile file_;
+};
+
+}  // namespace kx
+
+#endif  // KX_PRINT_OUTPUT_DEVICE_H_
