@@ -5,6 +5,7 @@
 
 #include "common/header_file.h"
 #include "common/numeric_value.h"
+#include "platform/file_error.h"
 
 namespace kx {
 
@@ -138,8 +139,20 @@ void CloneDevice::Finish(const std::vector<FieldDef>& fields, const ScrambleKey&
   drives_.Remove(database_ + ".HDR");
   drives_.Remove(database_ + ".KEY");
   data_.Commit();
-  index.Commit();
-  header.Commit();
+  bool index_placed = false;
+  try {
+    index.Commit();
+    index_placed = true;
+    header.Commit();
+  } catch (const FileError&) {
+    // No clone is left half made: the files already in place go again.
+    try {
+      drives_.Remove(database_ + ".DTA");
+      if (index_placed) drives_.Remove(database_ + ".INX");
+    } catch (const FileError&) {
+    }
+    throw;
+  }
 }
 
 }  // namespace kx
