@@ -176,6 +176,7 @@ struct Site {
   std::string may_remain;
   std::string db = kDb;
   std::string code;  // the access code of a protected database
+  bool retried_writes = false;  // a refused write is retried once the user answers
 };
 
 DriveState Capture(const HeadlessMachine& m, const Site& site) {
@@ -271,6 +272,24 @@ std::vector<Site> Sites() {
        }, [](HeadlessMachine& m) {
          return RunBase(m, "LIS{ENTER}{ENTER}NA{ENTER}{ENTER}0TSALES{ENTER}Y{ENTER}SALES{ENTER}");
        }, Judge::kDatabase, {"SALES.RPT"}},
+      {"report to disk", [](HeadlessMachine& m) {
+         Clients(m);
+         m.WriteFile("A:CITIES.RPT", ":CITIES\r\n 2\r\n 1\r\n");
+       }, [](HeadlessMachine& m) {
+         return RunBase(m, "LIS{ENTER}CITIES{ENTER}D{ENTER}R{ENTER}A{ENTER}OUT{ENTER}{ENTER}A{ENTER}");
+       }, Judge::kDatabase, {"OUT.LST"}, "", kDb, "", true},
+      {"labels list file", [](HeadlessMachine& m) {
+         Clients(m);
+         m.WriteFile("A:CITIES.RPT", ":CITIES\r\n 2\r\n 1\r\n");
+       }, [](HeadlessMachine& m) {
+         return RunBase(m, "LIS{ENTER}CITIES{ENTER}D{ENTER}L{ENTER}C{ENTER}out{ENTER}{ENTER}A{ENTER}OUT{ENTER}{ENTER}A{ENTER}");
+       }, Judge::kDatabase, {"OUT.LST"}, "", kDb, "", true},
+      {"clone", [](HeadlessMachine& m) {
+         Clients(m);
+         m.WriteFile("A:CITIES.RPT", ":CITIES\r\n 2\r\n 1\r\n");
+       }, [](HeadlessMachine& m) {
+         return RunBase(m, "LIS{ENTER}CITIES{ENTER}D{ENTER}C{ENTER}Y{ENTER}CI{ENTER}6{ENTER}{ENTER}A{ENTER}TOWNS{ENTER}A{ENTER}");
+       }, Judge::kDatabase, {"TOWNS.DTA", "TOWNS.INX", "TOWNS.HDR"}, "", kDb, "", true},
       {"import", [](HeadlessMachine& m) {
          Clients(m);
          m.WriteFile("B:NAMES.WS", "\"GREEN\",\"DALLAS\",75201\r\n\"KING\",,44301\r\n");
@@ -296,19 +315,20 @@ TEST(WriteFaults, EveryFailingOperationLeavesTheFilesWholeAndIsReported) {
     SCOPED_TRACE(site.name);
     DriveState before, after;
     int ops = 0;
+    std::string shown;
     {
       HeadlessMachine m;
       site.setup(m);
       before = Capture(m, site);
       ScopedFileFaults count(FaultPlan{.fail_at = 0});
-      const std::string shown = site.run(m);
+      shown = site.run(m);
       ops = FileOpsCounted();
       after = Capture(m, site);
       EXPECT_EQ(shown.find("Full Disk"), std::string::npos) << shown;
     }
     // A site that writes nothing, or changes nothing, checks nothing.
-    ASSERT_GT(ops, 0);
-    ASSERT_NE(before.files, after.files);
+    ASSERT_GT(ops, 0) << shown;
+    ASSERT_NE(before.files, after.files) << shown;
     if (site.judge == Judge::kDatabase) {
       ASSERT_EQ(before.database.find("header unreadable"), std::string::npos);
       ASSERT_EQ(before.database.find("entry"), std::string::npos) << before.database;
@@ -320,11 +340,11 @@ TEST(WriteFaults, EveryFailingOperationLeavesTheFilesWholeAndIsReported) {
         SCOPED_TRACE("operation " + std::to_string(n) + " fails with " + e.message);
         HeadlessMachine m;
         site.setup(m);
-        std::string shown;
+        std::string told;
         bool triggered;
         {
           ScopedFileFaults fault(FaultPlan{.fail_at = n, .error = e.error});
-          shown = site.run(m);
+          told = site.run(m);
           triggered = FileFaultTriggered();
         }
         if (!triggered) {
@@ -332,7 +352,10 @@ TEST(WriteFaults, EveryFailingOperationLeavesTheFilesWholeAndIsReported) {
           break;
         }
         EXPECT_EQ(Whole(Capture(m, site), before, after, site.judge, site.files, site.may_remain), "");
-        EXPECT_NE(shown.find(e.message), std::string::npos) << shown;
+        // A report, list file or clone whose write is refused asks for the
+        // device to be made ready and tries again.
+        const bool retry = site.retried_writes && told.find("Make output device ready, then") != std::string::npos;
+        EXPECT_TRUE(retry || told.find(e.message) != std::string::npos) << told;
         ASSERT_LE(n, ops) << "the operations never ran out";
       }
     }
