@@ -120,11 +120,13 @@ std::string Whole(DriveState now, const DriveState& before, const DriveState& af
   // The drive holds the same files as one of the two: no temporary left
   // behind, no file half made or lost.
   if (Names(now) != Names(before) && Names(now) != Names(after)) return "the drive holds other files";
+  // The files named go together: all as before or all as after.
+  bool as_before = true, as_after = true;
   for (const std::string& name : files) {
-    if (Bytes(now, name) != Bytes(before, name) && Bytes(now, name) != Bytes(after, name)) {
-      return name + " is neither as before nor as after";
-    }
+    as_before = as_before && Bytes(now, name) == Bytes(before, name);
+    as_after = as_after && Bytes(now, name) == Bytes(after, name);
   }
+  if (!as_before && !as_after) return "its files are neither all as before nor all as after";
   if (judge == Judge::kDatabase) {
     if (now.database != before.database && now.database != after.database) {
       return "the database reads neither as before nor as after:\n" + now.database;
@@ -171,7 +173,7 @@ struct Site {
   std::function<void(HeadlessMachine&)> setup;
   std::function<std::string(HeadlessMachine&)> run;  // what the user was shown
   Judge judge;
-  std::vector<std::string> files;  // files of drive A compared byte for byte
+  std::vector<std::string> files;  // files of drive A compared byte for byte, as one
   // A work file whose removal fails stays behind; the user is told.
   std::string may_remain;
   std::string db = kDb;
