@@ -193,7 +193,6 @@ DriveState Capture(const HeadlessMachine& m, const Site& site) {
 // A:CLIENTS! with the access code "KX": the five clients, scrambled.
 void ProtectedClients(HeadlessMachine& m) {
   const std::vector<FieldDef> fields = {{"NAME", 15}, {"CITY", 10}, {"ZIP", 5}};
-  const Layout layout = MakeLayout(fields);
   const ScrambleKey key = DeriveKey("KX");
   WriteHeader(m.drives, "A:CLIENTS!", fields, key);
   std::string data, index;
@@ -284,13 +283,15 @@ std::vector<Site> Sites() {
          Clients(m);
          m.WriteFile("A:CITIES.RPT", ":CITIES\r\n 2\r\n 1\r\n");
        }, [](HeadlessMachine& m) {
-         return RunBase(m, "LIS{ENTER}CITIES{ENTER}D{ENTER}L{ENTER}C{ENTER}out{ENTER}{ENTER}A{ENTER}OUT{ENTER}{ENTER}A{ENTER}");
+         return RunBase(m, "LIS{ENTER}CITIES{ENTER}D{ENTER}L{ENTER}C{ENTER}out{ENTER}{ENTER}"
+                           "A{ENTER}OUT{ENTER}{ENTER}A{ENTER}");
        }, Judge::kDatabase, {"OUT.LST"}, "", kDb, "", true},
       {"clone", [](HeadlessMachine& m) {
          Clients(m);
          m.WriteFile("A:CITIES.RPT", ":CITIES\r\n 2\r\n 1\r\n");
        }, [](HeadlessMachine& m) {
-         return RunBase(m, "LIS{ENTER}CITIES{ENTER}D{ENTER}C{ENTER}Y{ENTER}CI{ENTER}6{ENTER}{ENTER}A{ENTER}TOWNS{ENTER}A{ENTER}");
+         return RunBase(m, "LIS{ENTER}CITIES{ENTER}D{ENTER}C{ENTER}Y{ENTER}CI{ENTER}6{ENTER}{ENTER}"
+                           "A{ENTER}TOWNS{ENTER}A{ENTER}");
        }, Judge::kDatabase, {"TOWNS.DTA", "TOWNS.INX", "TOWNS.HDR"}, "", kDb, "", true},
       {"import", [](HeadlessMachine& m) {
          Clients(m);
@@ -298,12 +299,14 @@ std::vector<Site> Sites() {
        }, [](HeadlessMachine& m) { return RunLines(m, KxImpor, "B\nNAMES.WS\nA\nCLIENTS\n1\n"); },
        Judge::kDatabase, {}},
       {"add at the end of a protected database", ProtectedClients, [](HeadlessMachine& m) {
-         return RunBase(m, "ADD{ENTER}GREEN{ENTER}DALLAS{ENTER}75201{ENTER}Y{ENTER}", "a{ENTER}clients!{ENTER}KX{ENTER}");
+         return RunBase(m, "ADD{ENTER}GREEN{ENTER}DALLAS{ENTER}75201{ENTER}Y{ENTER}",
+                        "a{ENTER}clients!{ENTER}KX{ENTER}");
        }, Judge::kDatabase, {}, "", "A:CLIENTS!", "KX"},
       {"modify in a protected database", ProtectedClients, [](HeadlessMachine& m) {
          return RunBase(m, "MOD{ENTER}#2{ENTER}NA{ENTER}WEST{ENTER}{ENTER}", "a{ENTER}clients!{ENTER}KX{ENTER}");
        }, Judge::kDatabase, {}, "", "A:CLIENTS!", "KX"},
-      {"repair", DamagedClients, [](HeadlessMachine& m) { return RunLines(m, KxFix, "A\nCLIENTS\n"); }, Judge::kRepair, {}},
+      {"repair", DamagedClients, [](HeadlessMachine& m) { return RunLines(m, KxFix, "A\nCLIENTS\n"); },
+       Judge::kRepair, {}},
   };
 }
 
