@@ -113,9 +113,9 @@ std::vector<std::string> Pieces(const std::string& bytes, size_t size) {
 
 // Empty when `now` is `before` or `after` as `judge` sees it; else why not.
 std::string Whole(DriveState now, const DriveState& before, const DriveState& after, Judge judge,
-                  const std::vector<std::string>& files, const std::string& may_remain) {
-  if (!may_remain.empty() && !before.files.contains(may_remain) && !after.files.contains(may_remain)) {
-    now.files.erase(may_remain);
+                  const std::vector<std::string>& files, const std::vector<std::string>& may_remain) {
+  for (const std::string& name : may_remain) {
+    if (!before.files.contains(name) && !after.files.contains(name)) now.files.erase(name);
   }
   // The drive holds the same files as one of the two: no temporary left
   // behind, no file half made or lost.
@@ -174,8 +174,9 @@ struct Site {
   std::function<std::string(HeadlessMachine&)> run;  // what the user was shown
   Judge judge;
   std::vector<std::string> files;  // files of drive A compared byte for byte, as one
-  // A work file whose removal fails stays behind; the user is told.
-  std::string may_remain;
+  // Work files or set-aside files whose removal fails stay behind; the
+  // user is told.
+  std::vector<std::string> may_remain;
   std::string db = kDb;
   std::string code;  // the access code of a protected database
   bool retried_writes = false;  // a refused write is retried once the user answers
@@ -266,7 +267,7 @@ std::vector<Site> Sites() {
        }, Judge::kDatabase, {"CLIENTS.KEY"}},
       {"sort index", Clients, [](HeadlessMachine& m) {
          return RunBase(m, "SOR{ENTER}CITY{ENTER}A{ENTER}{ENTER}A{ENTER}");
-       }, Judge::kDatabase, {"CLIENTS.INX"}, "SORTWORK.$$$"},
+       }, Judge::kDatabase, {"CLIENTS.INX"}, {"SORTWORK.$$$"}},
       {"format save", [](HeadlessMachine& m) {
          Clients(m);
          m.WriteFile("A:SALES.RPT", ":OLD\r\n 2\r\n");
@@ -278,21 +279,33 @@ std::vector<Site> Sites() {
          m.WriteFile("A:CITIES.RPT", ":CITIES\r\n 2\r\n 1\r\n");
        }, [](HeadlessMachine& m) {
          return RunBase(m, "LIS{ENTER}CITIES{ENTER}D{ENTER}R{ENTER}A{ENTER}OUT{ENTER}{ENTER}A{ENTER}");
-       }, Judge::kDatabase, {"OUT.LST"}, "", kDb, "", true},
+       }, Judge::kDatabase, {"OUT.LST"}, {}, kDb, "", true},
       {"labels list file", [](HeadlessMachine& m) {
          Clients(m);
          m.WriteFile("A:CITIES.RPT", ":CITIES\r\n 2\r\n 1\r\n");
        }, [](HeadlessMachine& m) {
          return RunBase(m, "LIS{ENTER}CITIES{ENTER}D{ENTER}L{ENTER}C{ENTER}out{ENTER}{ENTER}"
                            "A{ENTER}OUT{ENTER}{ENTER}A{ENTER}");
-       }, Judge::kDatabase, {"OUT.LST"}, "", kDb, "", true},
+       }, Judge::kDatabase, {"OUT.LST"}, {}, kDb, "", true},
       {"clone", [](HeadlessMachine& m) {
          Clients(m);
          m.WriteFile("A:CITIES.RPT", ":CITIES\r\n 2\r\n 1\r\n");
        }, [](HeadlessMachine& m) {
          return RunBase(m, "LIS{ENTER}CITIES{ENTER}D{ENTER}C{ENTER}Y{ENTER}CI{ENTER}6{ENTER}{ENTER}"
                            "A{ENTER}TOWNS{ENTER}A{ENTER}");
-       }, Judge::kDatabase, {"TOWNS.DTA", "TOWNS.INX", "TOWNS.HDR"}, "", kDb, "", true},
+       }, Judge::kDatabase, {"TOWNS.DTA", "TOWNS.INX", "TOWNS.HDR"}, {}, kDb, "", true},
+      {"clone over a database of the same name", [](HeadlessMachine& m) {
+         Clients(m);
+         m.WriteFile("A:CITIES.RPT", ":CITIES\r\n 2\r\n 1\r\n");
+         m.WriteFile("A:TOWNS.HDR", "TOWN\r\n 8\r\n");
+         m.WriteFile("A:TOWNS.DTA", "LIMA    \r\\        ");
+         m.WriteFile("A:TOWNS.INX", "LI0001\\\\\\");
+         m.WriteFile("A:TOWNS.KEY", "\"DIS\"\r\n");
+       }, [](HeadlessMachine& m) {
+         return RunBase(m, "LIS{ENTER}CITIES{ENTER}D{ENTER}C{ENTER}Y{ENTER}CI{ENTER}6{ENTER}{ENTER}"
+                           "A{ENTER}TOWNS{ENTER}A{ENTER}");
+       }, Judge::kDatabase, {"TOWNS.DTA", "TOWNS.INX", "TOWNS.HDR", "TOWNS.KEY"},
+       {"TOWNS.HD$", "TOWNS.KE$", "TOWNS.DT$", "TOWNS.IN$"}, kDb, "", true},
       {"import", [](HeadlessMachine& m) {
          Clients(m);
          m.WriteFile("B:NAMES.WS", "\"GREEN\",\"DALLAS\",75201\r\n\"KING\",,44301\r\n");
@@ -301,10 +314,10 @@ std::vector<Site> Sites() {
       {"add at the end of a protected database", ProtectedClients, [](HeadlessMachine& m) {
          return RunBase(m, "ADD{ENTER}GREEN{ENTER}DALLAS{ENTER}75201{ENTER}Y{ENTER}",
                         "a{ENTER}clients!{ENTER}KX{ENTER}");
-       }, Judge::kDatabase, {}, "", "A:CLIENTS!", "KX"},
+       }, Judge::kDatabase, {}, {}, "A:CLIENTS!", "KX"},
       {"modify in a protected database", ProtectedClients, [](HeadlessMachine& m) {
          return RunBase(m, "MOD{ENTER}#2{ENTER}NA{ENTER}WEST{ENTER}{ENTER}", "a{ENTER}clients!{ENTER}KX{ENTER}");
-       }, Judge::kDatabase, {}, "", "A:CLIENTS!", "KX"},
+       }, Judge::kDatabase, {}, {}, "A:CLIENTS!", "KX"},
       {"repair", DamagedClients, [](HeadlessMachine& m) { return RunLines(m, KxFix, "A\nCLIENTS\n"); },
        Judge::kRepair, {}},
   };
