@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/field_layout.h"
+#include "platform/file_error.h"
 
 namespace kx {
 
@@ -52,40 +53,83 @@ std::optional<RecordSlot> ChooseSlot(BaseSession& s) {
   return slot;
 }
 
-void StoreRecord(BaseSession& s, int r, int p) {
+namespace {
+
+// Writes the record buffer as data record r, then runs `write_index`, the
+// writes that make the change. The index entry makes it: until it is
+// written the index shows the database as it was. When the index cannot be
+// written the record is put back as it stood, so that no record is left
+// that the index does not describe and a later sort or repair would bring
+// back; the failure that stopped the change is the one the user hears of.
+template <typename WriteIndex>
+void WriteRecordForIndex(BaseSession& s, int r, WriteIndex write_index) {
+  const uint64_t record_size = s.data_file.record_size();
+  const bool existed = static_cast<uint64_t>(r) * record_size <= s.data_file.SizeBytes();
+  const std::string old_record = existed ? s.data_file.Read(r) : DataEndMarker(s.layout);
   s.WriteRecord(r, JoinRecord(s.layout, s.record_buffer));
+  try {
+    write_index();
+  } catch (const FileError&) {
+    try {
+      s.WriteRecord(r, old_record);
+    } catch (const FileError&) {
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+void StoreRecord(BaseSession& s, int r, int p) {
   // The count follows the index: only a record stored past the last entry
   // lengthens it (a damaged entry naming a far data record must not).
-  if (s.record_count < p) s.record_count = p;
+  const int count = std::max(s.record_count, p);
+  WriteRecordForIndex(s, r, [&] {
+    // Past the end marker in use, a new one changes nothing until the
+    // entry before it is written.
+    if (r == count) s.WriteEntry(count + 1, IndexEndMarker(s.layout));
+    s.WriteEntry(p, BuildIndexEntry(s.layout, s.record_buffer, r));
+  });
+  s.record_count = count;
   s.ctx.record_count = static_cast<int16_t>(s.record_count);
-  s.WriteEntry(p, BuildIndexEntry(s.layout, s.record_buffer, r));
-  if (r == s.record_count) {
-    s.WriteEntry(s.record_count + 1, IndexEndMarker(s.layout));
-    // Only where the data ends already: a record the index does not reach
-    // (a clone's, or one whose entry was lost) is kept.
-    if (EndsData(s.data_file.Read(s.record_count + 1))) s.WriteRecord(s.record_count + 1, DataEndMarker(s.layout));
-  }
+  // Only where the data ends already: a record the index does not reach
+  // (a clone's, or one whose entry was lost) is kept.
+  if (r == count && EndsData(s.data_file.Read(count + 1))) s.WriteRecord(count + 1, DataEndMarker(s.layout));
   s.ReopenFiles();
 }
 
 void StoreNewRecord(BaseSession& s, const RecordSlot& slot) {
   if (!slot.after_unindexed) return StoreRecord(s, slot.data_record, slot.position);
   const int r = slot.data_record, p = slot.position;
-  s.WriteRecord(r, JoinRecord(s.layout, s.record_buffer));
+  // Record r ends the data until the new record is written over it, so the
+  // end marker behind it can go first.
+  s.WriteRecord(r + 1, DataEndMarker(s.layout));
+  WriteRecordForIndex(s, r, [&] {
+    s.WriteEntry(p + 1, IndexEndMarker(s.layout));
+    s.WriteEntry(p, BuildIndexEntry(s.layout, s.record_buffer, r));
+  });
   s.record_count = p;
   s.ctx.record_count = static_cast<int16_t>(s.record_count);
-  s.WriteEntry(p, BuildIndexEntry(s.layout, s.record_buffer, r));
-  s.WriteEntry(p + 1, IndexEndMarker(s.layout));
-  s.WriteRecord(r + 1, DataEndMarker(s.layout));
   s.ReopenFiles();
 }
 
 void DeleteRecord(BaseSession& s, int p) {
-  std::string entry = s.ReadEntry(p);
-  entry[0] = '/';
+  const std::string entry = s.ReadEntry(p);
+  std::string deleted = entry;
+  deleted[0] = '/';
   if (s.first_free_hint > p) s.first_free_hint = p;
-  s.WriteRecord(EntryRecordNumber(entry), DeletedRecord(s.layout));
-  s.WriteEntry(p, entry);
+  // The entry first: once it is marked the record is gone from the index,
+  // and a record that cannot be blanked after it brings the entry back.
+  s.WriteEntry(p, deleted);
+  try {
+    s.WriteRecord(EntryRecordNumber(entry), DeletedRecord(s.layout));
+  } catch (const FileError&) {
+    try {
+      s.WriteEntry(p, entry);
+    } catch (const FileError&) {
+    }
+    throw;
+  }
   s.ReopenFiles();
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/header_file.h"
 #include "common/numeric_value.h"
+#include "platform/file_error.h"
 
 namespace kx {
 
@@ -133,13 +134,39 @@ void CloneDevice::Finish(const std::vector<FieldDef>& fields, const ScrambleKey&
   index.Append(empty_index + "\r\n");
   header.Create(drives_.Resolve(database_ + ".HDR"));
   header.Append(FormatHeader(fields, key));
-  // The header goes first and comes back last: until the clone is whole no
-  // database of that name is seen, and none is left half replaced.
-  drives_.Remove(database_ + ".HDR");
-  drives_.Remove(database_ + ".KEY");
-  data_.Commit();
-  index.Commit();
-  header.Commit();
+  // A database of the clone's name is moved aside, its header first so
+  // that it is no longer seen, and comes back whole when the clone cannot
+  // be placed; the header of the clone comes last. Until the clone is whole
+  // no database of that name is seen, and none is left half replaced.
+  static const char* const kReplaced[][2] = {
+      {".HDR", ".HD$"}, {".KEY", ".KE$"}, {".DTA", ".DT$"}, {".INX", ".IN$"}};
+  bool moved[4] = {false, false, false, false};
+  bool data_placed = false, index_placed = false;
+  try {
+    for (int i = 0; i < 4; ++i) {
+      if (!drives_.Exists(database_ + kReplaced[i][0])) continue;
+      drives_.Rename(database_ + kReplaced[i][0], database_ + kReplaced[i][1]);
+      moved[i] = true;
+    }
+    data_.Commit();
+    data_placed = true;
+    index.Commit();
+    index_placed = true;
+    header.Commit();
+  } catch (const FileError&) {
+    try {
+      if (data_placed) drives_.Remove(database_ + ".DTA");
+      if (index_placed) drives_.Remove(database_ + ".INX");
+      for (int i = 3; i >= 0; --i) {
+        if (moved[i]) drives_.Rename(database_ + kReplaced[i][1], database_ + kReplaced[i][0]);
+      }
+    } catch (const FileError&) {
+    }
+    throw;
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (moved[i]) drives_.Remove(database_ + kReplaced[i][1]);
+  }
 }
 
 }  // namespace kx

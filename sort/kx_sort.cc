@@ -277,7 +277,18 @@ void SortProgram::SortRecords(const std::vector<SortField>& fields) {
   });
   // Written beside the old index and moved over it only when complete.
   platform_.drives.WriteFileAtomic(FileSpec(ctx_.database, ".INX"), index);
-  CleanUp();
+  // The index is written, so a work file that cannot be removed is no
+  // failure of the sort; the user is told it is still on the drive.
+  const std::string work_file = work_file_;
+  data_.Close();
+  work_.Close();
+  work_file_.clear();
+  try {
+    platform_.drives.Remove(work_file);
+  } catch (const FileError& error) {
+    console_.Beep();
+    input_.Message(std::string(error.what()) + " - " + work_file + " not removed.");
+  }
 }
 
 void SortProgram::ReportFailure(const FileError& error) {
