@@ -23,6 +23,8 @@
 #include "print/kx_print.h"
 #include "sort/kx_sort.h"
 #include "testing/headless_machine.h"
+#include "testing/sample_database.h"
+#include "util/kx_util.h"
 
 namespace kx {
 namespace {
@@ -156,6 +158,14 @@ std::string RunBase(HeadlessMachine& m, const std::string& script, const std::st
   return r.exit.error + "\n" + m.console.Dump();
 }
 
+// The utilities program reached from the main program's EXP menu; the run
+// stops at the utility's last message, which stays on the screen.
+std::string RunUtil(HeadlessMachine& m, const std::string& script) {
+  RunResult r = m.RunChain({{"KX-BASE", RunKxBase}, {"KX-UTIL", RunKxUtil}}, "KX-BASE",
+                           "a{ENTER}clients{ENTER}EXP{ENTER}" + script);
+  return r.exit.error + "\n" + m.console.Dump();
+}
+
 std::string RunLines(HeadlessMachine& m, const LineProgramFunction& program, const std::string& input) {
   try {
     m.RunLines(program, input);
@@ -180,6 +190,7 @@ struct Site {
   std::string db = kDb;
   std::string code;  // the access code of a protected database
   bool retried_writes = false;  // a refused write is retried once the user answers
+  bool shows_number = false;    // the error is told by its number ("Error 61")
 };
 
 DriveState Capture(const HeadlessMachine& m, const Site& site) {
@@ -318,6 +329,18 @@ std::vector<Site> Sites() {
       {"modify in a protected database", ProtectedClients, [](HeadlessMachine& m) {
          return RunBase(m, "MOD{ENTER}#2{ENTER}NA{ENTER}WEST{ENTER}{ENTER}", "a{ENTER}clients!{ENTER}KX{ENTER}");
        }, Judge::kDatabase, {}, {}, "A:CLIENTS!", "KX"},
+      {"copy", Clients, [](HeadlessMachine& m) { return RunUtil(m, "1{ENTER}a{ENTER}clients{ENTER}a{ENTER}backup{ENTER}"); },
+       Judge::kDatabase, {"BACKUP.HDR", "BACKUP.INX", "BACKUP.DTA", "BACKUP.KEY"}, {}, kDb, "", false, true},
+      {"rename", Clients, [](HeadlessMachine& m) { return RunUtil(m, "2{ENTER}a{ENTER}clients{ENTER}newname{ENTER}"); },
+       Judge::kDatabase,
+       {"CLIENTS.HDR", "CLIENTS.INX", "CLIENTS.DTA", "CLIENTS.KEY", "NEWNAME.HDR", "NEWNAME.INX", "NEWNAME.DTA",
+        "NEWNAME.KEY"}},
+      {"merge", [](HeadlessMachine& m) {
+         MakeClients(m, FiveClients());
+         WriteSampleDatabase(m, "A:MORE", {{"NAME", 15}, {"CITY", 10}, {"ZIP", 5}},
+                             {{"YATES", "YORK", "10001"}, {"ZANE", "ZURICH", "80001"}});
+       }, [](HeadlessMachine& m) { return RunUtil(m, "5{ENTER}a{ENTER}clients{ENTER}a{ENTER}more{ENTER}"); },
+       Judge::kDatabase, {"CLIENTS.INX"}, {}, kDb, "", false, true},
       {"repair", DamagedClients, [](HeadlessMachine& m) { return RunLines(m, KxFix, "A\nCLIENTS\n"); },
        Judge::kRepair, {}},
   };
@@ -373,7 +396,9 @@ TEST(WriteFaults, EveryFailingOperationLeavesTheFilesWholeAndIsReported) {
         // A report, list file or clone whose write is refused asks for the
         // device to be made ready and tries again.
         const bool retry = site.retried_writes && told.find("Make output device ready, then") != std::string::npos;
-        EXPECT_TRUE(retry || told.find(e.message) != std::string::npos) << told;
+        const bool number = site.shows_number &&
+                            told.find("Error " + std::to_string(e.error == ENOSPC ? 61 : 57)) != std::string::npos;
+        EXPECT_TRUE(retry || number || told.find(e.message) != std::string::npos) << told;
         ASSERT_LE(n, ops) << "the operations never ran out";
       }
     }
