@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 #include "common/numeric_value.h"
 
@@ -116,10 +119,10 @@ std::string FormatComputedValue(double value, int format_width, int decimals) {
     }
     zero = scaled == 0;
   } else {
-    const int size = std::snprintf(nullptr, 0, "%.*f", decimals, magnitude);
-    std::string text(static_cast<size_t>(size) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%.*f", decimals, magnitude);
-    text.resize(static_cast<size_t>(size));
+    std::ostringstream written;
+    written.imbue(std::locale::classic());
+    written << std::fixed << std::setprecision(decimals) << magnitude;
+    const std::string text = written.str();
     const size_t point = text.find('.');
     whole = text.substr(0, point);
     fraction = point == std::string::npos ? "" : text.substr(point + 1);
