@@ -17,58 +17,11 @@
 #include "common/header_file.h"
 #include "common/scrambler.h"
 #include "testing/child_process.h"
+#include "testing/terminal_session.h"
 
 namespace kx {
 namespace {
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  ::pclose(pipe);
-  return out;
-}
-
-class TerminalSession {
- public:
-  TerminalSession(const std::filesystem::path& data, const std::filesystem::path& program)
-      : socket_("kx-test-" + std::to_string(::getpid()) + "-" + std::to_string(++sessions_)) {
-    std::string cmd = "tmux -L " + socket_ + " new-session -d -s kx -x 80 -y 25 -c '" + data.string() + "' '" +
-                      program.string() + "; echo KX-ENDED; sleep 30'";
-    started_ = std::system(cmd.c_str()) == 0;
-  }
-  ~TerminalSession() { RunCommand("tmux -L " + socket_ + " kill-server 2>/dev/null"); }
-  bool started() const { return started_; }
-
-  std::string Screen() { return RunCommand("tmux -L " + socket_ + " capture-pane -p -t kx"); }
-  // Waits until the screen shows `text`; false after half a minute (a
-  // sanitized build on a busy machine can take seconds to start).
-  bool WaitFor(const std::string& text) {
-    for (int i = 0; i < 600; ++i) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  // Sends tmux key names or literal text ("-l").
-  void Keys(const std::string& keys) { RunCommand("tmux -L " + socket_ + " send-keys -t kx " + keys); }
-  void Type(const std::string& text) { Keys("-l '" + text + "'"); }
-  // Appends everything the program sends to the terminal from now on to a
-  // file: what reached the terminal, not only what it shows at the end.
-  void LogOutput(const std::filesystem::path& file) {
-    RunCommand("tmux -L " + socket_ + " pipe-pane -o -t kx 'cat >> " + file.string() + "'");
-  }
-
- private:
-  // Each session has a server of its own: a server being shut down must not
-  // meet the next session's start.
-  static inline int sessions_ = 0;
-  std::string socket_;
-  bool started_ = false;
-};
 
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

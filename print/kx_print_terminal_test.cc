@@ -13,57 +13,18 @@
 #include <thread>
 
 #include "testing/child_process.h"
+#include "testing/terminal_session.h"
 
 namespace kx {
 namespace {
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  ::pclose(pipe);
-  return out;
+// Types each answer and Enter, a moment apart.
+void Answer(TerminalSession& term, std::initializer_list<const char*> answers) {
+  for (const char* answer : answers) {
+    term.Line(answer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 }
-
-class TerminalSession {
- public:
-  TerminalSession(const std::filesystem::path& data, const std::filesystem::path& program)
-      : socket_("kx-print-test-" + std::to_string(::getpid()) + "-" + std::to_string(++sessions_)) {
-    std::string cmd = "tmux -L " + socket_ + " new-session -d -s kx -x 80 -y 25 -c '" + data.string() + "' '" +
-                      program.string() + "; echo KX-ENDED; sleep 30'";
-    started_ = std::system(cmd.c_str()) == 0;
-  }
-  ~TerminalSession() { RunCommand("tmux -L " + socket_ + " kill-server 2>/dev/null"); }
-  bool started() const { return started_; }
-
-  std::string Screen() { return RunCommand("tmux -L " + socket_ + " capture-pane -p -t kx"); }
-  // Waits until the screen shows `text`; false after half a minute.
-  bool WaitFor(const std::string& text) {
-    for (int i = 0; i < 600; ++i) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  void Keys(const std::string& keys) { RunCommand("tmux -L " + socket_ + " send-keys -t kx " + keys); }
-  void Type(const std::string& text) { Keys("-l '" + text + "'"); }
-  // Types each answer and Enter, a little apart.
-  void Answer(std::initializer_list<const char*> answers) {
-    for (const char* answer : answers) {
-      if (*answer) Type(answer);
-      Keys("Enter");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
-
- private:
-  static inline int sessions_ = 0;
-  std::string socket_;
-  bool started_ = false;
-};
 
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -90,31 +51,31 @@ TEST(KxPrintTerminal, DefineSaveAndListThenBackToTheMainProgram) {
     TerminalSession term(data, program);
     ASSERT_TRUE(term.started());
     ASSERT_TRUE(term.WaitFor("Which drive (A-H) for the Database:")) << term.Screen();
-    term.Answer({"a", "clients"});
+    Answer(term, {"a", "clients"});
     ASSERT_TRUE(term.WaitFor("A:CLIENTS: 2 Records")) << term.Screen();
     term.Keys("F6");
     // No format on the drive yet: straight to the definition screen.
     ASSERT_TRUE(term.WaitFor("Column= 0. Field to List, or action:")) << term.Screen();
-    term.Answer({"NA", "AM", "(AMOUNT#*2)TWICE:8.1", ""});
+    Answer(term, {"NA", "AM", "(AMOUNT#*2)TWICE:8.1", ""});
     ASSERT_TRUE(term.WaitFor("Title of Report:")) << term.Screen();
-    term.Answer({"CLIENTS"});
+    Answer(term, {"CLIENTS"});
     ASSERT_TRUE(term.WaitFor("Save this report format?")) << term.Screen();
-    term.Answer({"y", "amounts"});
+    Answer(term, {"y", "amounts"});
     ASSERT_TRUE(term.WaitFor("List on Printer,Screen,or Disk(P,S,D):")) << term.Screen();
-    term.Answer({"s"});
+    Answer(term, {"s"});
     ASSERT_TRUE(term.WaitFor("press [Enter] for no subtotals:")) << term.Screen();
-    term.Answer({""});
+    Answer(term, {""});
     ASSERT_TRUE(term.WaitFor("List All records or Selected (A or S):")) << term.Screen();
-    term.Answer({"a"});
+    Answer(term, {"a"});
     ASSERT_TRUE(term.WaitFor("End of detail list. Press [ENTER]:")) << term.Screen();
     const std::string report = term.Screen();
     EXPECT_NE(report.find("NAME     AMOUNT TWICE"), std::string::npos) << report;
     EXPECT_NE(report.find("SMITH      12.5    25.0"), std::string::npos) << report;
     EXPECT_NE(report.find("JONES         3     6.0"), std::string::npos) << report;
-    term.Answer({""});
+    Answer(term, {""});
     ASSERT_TRUE(term.WaitFor("Enter L,S,F, or Q:")) << term.Screen();
     EXPECT_NE(term.Screen().find("(L)List (S)Sort (F)kx-Base (Q)Quit"), std::string::npos) << term.Screen();
-    term.Answer({"f"});
+    Answer(term, {"f"});
     ASSERT_TRUE(term.WaitFor("A:CLIENTS: 2 Records")) << term.Screen();
     ASSERT_TRUE(term.WaitFor("Your Command:")) << term.Screen();
     EXPECT_EQ(term.Screen().find("KX-ENDED"), std::string::npos) << term.Screen();
@@ -132,7 +93,7 @@ TEST(KxPrintTerminal, StartedByAPersonSaysHowItIsReached) {
     TerminalSession term(data, BinDir() / "kx-print");
     ASSERT_TRUE(term.started());
     ASSERT_TRUE(term.WaitFor("KX-PRINT is reached from KX-BASE with the LIS command.")) << term.Screen();
-    term.Answer({""});
+    Answer(term, {""});
     ASSERT_TRUE(term.WaitFor("KX-ENDED")) << term.Screen();
   }
   std::filesystem::remove_all(data);

@@ -85,6 +85,10 @@ std::string TerminalSession::QueryCommand(const std::string& format) const {
 
 std::string TerminalSession::Query(const std::string& format) { return RunCommand(QueryCommand(format)); }
 
+void TerminalSession::LogOutput(const std::filesystem::path& file) {
+  RunCommand("tmux -L " + socket_ + " pipe-pane -o -t kx " + Quoted("cat >> " + Quoted(file.string())));
+}
+
 void TerminalSession::Resize(int columns, int rows) {
   RunCommand("tmux -L " + socket_ + " resize-window -t kx -x " + std::to_string(columns) + " -y " +
              std::to_string(rows));

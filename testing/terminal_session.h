@@ -41,6 +41,8 @@ class TerminalSession {
   // command that prints it.
   std::string Query(const std::string& format);
   std::string QueryCommand(const std::string& format) const;
+  // Appends everything the program sends to the terminal to `file`.
+  void LogOutput(const std::filesystem::path& file);
   // Makes the window `columns` x `rows`.
   void Resize(int columns, int rows);
 

@@ -14,58 +14,18 @@
 #include <thread>
 
 #include "testing/child_process.h"
+#include "testing/terminal_session.h"
 #include "util/util_test_fixture.h"
 
 namespace kx {
 namespace {
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  ::pclose(pipe);
-  return out;
+// Waits for the question, then types the answer and Enter.
+bool Answer(TerminalSession& term, const std::string& question, const std::string& answer) {
+  if (!term.WaitFor(question)) return false;
+  term.Line(answer);
+  return true;
 }
-
-class TerminalSession {
- public:
-  TerminalSession(const std::filesystem::path& data, const std::filesystem::path& program)
-      : socket_("kx-util-test-" + std::to_string(::getpid()) + "-" + std::to_string(++sessions_)) {
-    std::string cmd = "tmux -L " + socket_ + " new-session -d -s kx -x 80 -y 25 -c '" + data.string() + "' '" +
-                      program.string() + "; echo KX-ENDED; sleep 30'";
-    started_ = std::system(cmd.c_str()) == 0;
-  }
-  ~TerminalSession() { RunCommand("tmux -L " + socket_ + " kill-server 2>/dev/null"); }
-  bool started() const { return started_; }
-
-  std::string Screen() { return RunCommand("tmux -L " + socket_ + " capture-pane -p -t kx"); }
-  // Waits until the screen shows `text`; false after half a minute (a
-  // sanitized build on a busy machine can take seconds to start).
-  bool WaitFor(const std::string& text) {
-    for (int i = 0; i < 600; ++i) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  void Keys(const std::string& keys) { RunCommand("tmux -L " + socket_ + " send-keys -t kx " + keys); }
-  void Type(const std::string& text) { Keys("-l '" + text + "'"); }
-  // Waits for a question, then answers it.
-  bool Answer(const std::string& question, const std::string& answer) {
-    if (!WaitFor(question)) return false;
-    if (!answer.empty()) Type(answer);
-    Keys("Enter");
-    return true;
-  }
-
- private:
-  static inline int sessions_ = 0;
-  std::string socket_;
-  bool started_ = false;
-};
 
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -90,43 +50,43 @@ TEST(KxUtilTerminal, ProtectedDatabasesThroughTheUtilitiesMenu) {
   {
     TerminalSession term(data, program);
     ASSERT_TRUE(term.started());
-    ASSERT_TRUE(term.Answer("Which drive (A-H) for the Database:", "a"));
-    ASSERT_TRUE(term.Answer("Database name:", "pay!"));
-    ASSERT_TRUE(term.Answer("Access Code:", "secret"));
+    ASSERT_TRUE(Answer(term, "Which drive (A-H) for the Database:", "a"));
+    ASSERT_TRUE(Answer(term, "Database name:", "pay!"));
+    ASSERT_TRUE(Answer(term, "Access Code:", "secret"));
     ASSERT_TRUE(term.WaitFor("A:PAY!: 2 Records")) << term.Screen();
     term.Keys("F8");
-    ASSERT_TRUE(term.Answer("DATABASE UTILITIES", "1")) << term.Screen();
+    ASSERT_TRUE(Answer(term, "DATABASE UTILITIES", "1")) << term.Screen();
 
     // A backup of the open database on drive B.
-    ASSERT_TRUE(term.Answer("Which drive has Database to be copied:", "a")) << term.Screen();
-    ASSERT_TRUE(term.Answer("Which Database to copy:", "pay!"));
-    ASSERT_TRUE(term.Answer("Copy to which drive:", "b"));
-    ASSERT_TRUE(term.Answer("Name for output database:", "pay!"));
-    ASSERT_TRUE(term.Answer("Access code:", "secret"));
-    ASSERT_TRUE(term.Answer("Copy completed. Press (ENTER):", "")) << term.Screen();
+    ASSERT_TRUE(Answer(term, "Which drive has Database to be copied:", "a")) << term.Screen();
+    ASSERT_TRUE(Answer(term, "Which Database to copy:", "pay!"));
+    ASSERT_TRUE(Answer(term, "Copy to which drive:", "b"));
+    ASSERT_TRUE(Answer(term, "Name for output database:", "pay!"));
+    ASSERT_TRUE(Answer(term, "Access code:", "secret"));
+    ASSERT_TRUE(Answer(term, "Copy completed. Press (ENTER):", "")) << term.Screen();
 
     // The open database renamed.
-    ASSERT_TRUE(term.Answer("7. Quit processing", "2")) << term.Screen();
-    ASSERT_TRUE(term.Answer("Which drive has file to be renamed:", "a"));
-    ASSERT_TRUE(term.Answer("Which Database to rename:", "pay!"));
-    ASSERT_TRUE(term.Answer("Enter the New Name:", "salary!"));
-    ASSERT_TRUE(term.Answer("Renamed to A:SALARY! Press (ENTER):", "")) << term.Screen();
+    ASSERT_TRUE(Answer(term, "7. Quit processing", "2")) << term.Screen();
+    ASSERT_TRUE(Answer(term, "Which drive has file to be renamed:", "a"));
+    ASSERT_TRUE(Answer(term, "Which Database to rename:", "pay!"));
+    ASSERT_TRUE(Answer(term, "Enter the New Name:", "salary!"));
+    ASSERT_TRUE(Answer(term, "Renamed to A:SALARY! Press (ENTER):", "")) << term.Screen();
 
     // The backup merged into it, then deleted.
-    ASSERT_TRUE(term.Answer("7. Quit processing", "5")) << term.Screen();
-    ASSERT_TRUE(term.Answer("What drive has database to merge into:", "a"));
-    ASSERT_TRUE(term.Answer("What is the database name:", "salary!"));
-    ASSERT_TRUE(term.Answer("Access code:", "secret"));
-    ASSERT_TRUE(term.Answer("Which drive has second database:", "b"));
-    ASSERT_TRUE(term.Answer("What is name of second database:", "pay!"));
-    ASSERT_TRUE(term.Answer("It is in 'physical' sequence.", "")) << term.Screen();
-    ASSERT_TRUE(term.Answer("7. Quit processing", "3")) << term.Screen();
-    ASSERT_TRUE(term.Answer("Which drive has file for deletion:", "b"));
-    ASSERT_TRUE(term.Answer("Which Database to delete:", "pay!"));
-    ASSERT_TRUE(term.Answer("B:PAY! is DELETED Press (ENTER):", "")) << term.Screen();
+    ASSERT_TRUE(Answer(term, "7. Quit processing", "5")) << term.Screen();
+    ASSERT_TRUE(Answer(term, "What drive has database to merge into:", "a"));
+    ASSERT_TRUE(Answer(term, "What is the database name:", "salary!"));
+    ASSERT_TRUE(Answer(term, "Access code:", "secret"));
+    ASSERT_TRUE(Answer(term, "Which drive has second database:", "b"));
+    ASSERT_TRUE(Answer(term, "What is name of second database:", "pay!"));
+    ASSERT_TRUE(Answer(term, "It is in 'physical' sequence.", "")) << term.Screen();
+    ASSERT_TRUE(Answer(term, "7. Quit processing", "3")) << term.Screen();
+    ASSERT_TRUE(Answer(term, "Which drive has file for deletion:", "b"));
+    ASSERT_TRUE(Answer(term, "Which Database to delete:", "pay!"));
+    ASSERT_TRUE(Answer(term, "B:PAY! is DELETED Press (ENTER):", "")) << term.Screen();
 
     // Back in the main program, which follows the new name.
-    ASSERT_TRUE(term.Answer("7. Quit processing", "6")) << term.Screen();
+    ASSERT_TRUE(Answer(term, "7. Quit processing", "6")) << term.Screen();
     EXPECT_TRUE(term.WaitFor("A:SALARY!: 4 Records")) << term.Screen();
     EXPECT_EQ(term.Screen().find("KX-ENDED"), std::string::npos) << term.Screen();
   }
