@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/printer_control.h"
 #include "platform/file_error.h"
 
 namespace kx {
@@ -15,7 +16,7 @@ int RunLineProgramMain(const LineProgramFunction& program) {
     std::filesystem::path root = std::filesystem::current_path();
     Drives drives(root);
     SystemClock clock;
-    std::unique_ptr<Printer> printer = MakeSystemPrinter(root);
+    std::unique_ptr<Printer> printer = MakeSystemPrinter(root, PrinterSetupOf(drives));
     LinePlatform platform{console, drives, *printer, clock};
     try {
       status = program(platform);

@@ -62,4 +62,9 @@ PrinterControl ReadPrinterControl(const Drives& drives, bool bytes_checked) {
   return ParsePrinterControl(bytes, bytes_checked);
 }
 
+PrinterSetup PrinterSetupOf(const Drives& drives) {
+  const PrinterControl control = ReadPrinterControl(drives, /*bytes_checked=*/true);
+  return PrinterSetup{control.normal_width_codes, control.compressed_width_codes, control.page_length};
+}
+
 }  // namespace kx

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/drives.h"
+#include "platform/printer.h"
 
 namespace kx {
 
@@ -31,6 +32,9 @@ PrinterControl ParsePrinterControl(std::string_view bytes, bool bytes_checked = 
 // The settings of PRT.CTL in the data root, or the defaults when it cannot
 // be read.
 PrinterControl ReadPrinterControl(const Drives& drives, bool bytes_checked = false);
+// What the printer itself takes from the file (the PDF printer draws the
+// widths the codes select, on sheets of /PAGELEN lines).
+PrinterSetup PrinterSetupOf(const Drives& drives);
 
 }  // namespace kx
 

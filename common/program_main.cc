@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/printer_control.h"
 #include "common/program.h"
 #include "platform/file_error.h"
 #include "platform/program_start.h"
@@ -21,7 +22,7 @@ ProgramExit RunOnTerminal(const ProgramFunction& program, ChainContext& context)
   SystemClock clock;
   ProgramExit exit;
   try {
-    std::unique_ptr<Printer> printer = MakeSystemPrinter(root);
+    std::unique_ptr<Printer> printer = MakeSystemPrinter(root, PrinterSetupOf(drives));
     TerminalConsole console;
     Platform platform{console, drives, *printer, clock};
     try {

@@ -60,8 +60,9 @@ void SyncFolder(const std::filesystem::path& folder) {
 NewFile::~NewFile() { Abandon(); }
 
 NewFile::NewFile(NewFile&& other) noexcept
-    : fd_(other.fd_), size_(other.size_), target_(std::move(other.target_)), temp_(std::move(other.temp_)) {
+    : fd_(other.fd_), flushed_(other.flushed_), size_(other.size_), target_(std::move(other.target_)), temp_(std::move(other.temp_)) {
   other.fd_ = -1;
+  other.flushed_ = false;
   other.temp_.clear();
 }
 
@@ -69,10 +70,12 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
   if (this != &other) {
     Abandon();
     fd_ = other.fd_;
+    flushed_ = other.flushed_;
     size_ = other.size_;
     target_ = std::move(other.target_);
     temp_ = std::move(other.temp_);
     other.fd_ = -1;
+    other.flushed_ = false;
     other.temp_.clear();
   }
   return *this;
@@ -130,7 +133,38 @@ void NewFile::Commit() {
   SyncFolder(target_.parent_path());
 }
 
+bool NewFile::CommitNew(const std::filesystem::path& name) {
+  if (!flushed_) {
+    if (fd_ < 0) throw FileError(err::kBadFileNumber);
+    const int sync_rc = ::fsync(fd_);
+    const int sync_errno = errno;
+    const int close_rc = ::close(fd_);
+    const int close_errno = errno;
+    fd_ = -1;
+    if (sync_rc != 0 || close_rc != 0) {
+      int e = sync_rc != 0 ? sync_errno : close_errno;
+      Abandon();
+      throw FileError(FileErrorFromErrno(e));
+    }
+    flushed_ = true;
+  }
+  // A hard link is made only under a free name; it never replaces a file.
+  if (InjectFileFault(FileOp::kRename) || ::link(temp_.c_str(), name.c_str()) != 0) {
+    const int e = errno;
+    if (e == EEXIST) return false;
+    Abandon();
+    throw FileError(FileErrorFromErrno(e));
+  }
+  ::unlink(temp_.c_str());
+  temp_.clear();
+  flushed_ = false;
+  target_ = name;
+  SyncFolder(name.parent_path());
+  return true;
+}
+
 void NewFile::Abandon() {
+  flushed_ = false;
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;

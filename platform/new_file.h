@@ -44,11 +44,17 @@ class NewFile {
   // Flushes, renames over the target and syncs the folder. On failure
   // throws FileError, and the temporary file is removed.
   void Commit();
+  // Flushes and gives the file the name `name` in the same folder only when
+  // no file has that name: returns false, keeping the temporary file for
+  // another name, when one has. On failure throws FileError, and the
+  // temporary file is removed.
+  bool CommitNew(const std::filesystem::path& name);
   // Removes the temporary file; the target is untouched.
   void Abandon();
 
  private:
   int fd_ = -1;
+  bool flushed_ = false;  // closed after a flush, waiting for a free name
   uint64_t size_ = 0;
   std::filesystem::path target_;
   std::filesystem::path temp_;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/file_error.h"
+#include "platform/pdf_printer.h"
 
 namespace kx {
 
@@ -49,6 +50,7 @@ class FilePrinter : public Printer {
       fd_ = -1;
     }
   }
+  void Abandon() override { Finish(); }
 
  private:
   std::filesystem::path path_;
@@ -85,6 +87,10 @@ class PipePrinter : public Printer {
     pipe_ = nullptr;
     if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) throw FileError(err::kDeviceIoError);
   }
+  void Abandon() override {
+    if (pipe_) ::pclose(pipe_);
+    pipe_ = nullptr;
+  }
 
  private:
   std::string command_;
@@ -93,15 +99,42 @@ class PipePrinter : public Printer {
 
 }  // namespace
 
-std::unique_ptr<Printer> MakeSystemPrinter(const std::filesystem::path& directory) {
+std::unique_ptr<Printer> MakeSystemPrinter(const std::filesystem::path& directory, const PrinterSetup& setup) {
   const char* command = std::getenv("KX_PRINTER");
-  if (command && *command) return std::make_unique<PipePrinter>(command);
+  if (command && *command) {
+    const std::string_view c = command;
+    if (c == "pdf" || c.substr(0, 4) == "pdf:") {
+      const PdfSettings settings = ReadPdfSettings(c, "/etc/papersize");
+      PdfDelivery deliver = NumberedPdfFiles(directory);
+      if (!settings.command.empty()) {
+        deliver = [command = settings.command](std::string_view pdf) {
+          PipePrinter pipe(command);
+          pipe.Write(pdf);
+          pipe.Finish();
+        };
+      }
+      return std::make_unique<PdfPrinter>(setup, settings, std::move(deliver));
+    }
+    return std::make_unique<PipePrinter>(command);
+  }
   return std::make_unique<FilePrinter>(directory / "LPT1.PRN");
 }
 
 void CapturePrinter::Write(std::string_view bytes) {
   if (failing_) throw FileError(err::kDeviceIoError);
   output_.append(bytes);
+  job_.append(bytes);
+}
+
+void CapturePrinter::Finish() {
+  if (failing_finish_) throw FileError(err::kDeviceIoError);
+  if (!job_.empty()) jobs_.push_back(std::move(job_));
+  job_.clear();
+}
+
+void CapturePrinter::Abandon() {
+  ++abandoned_;
+  job_.clear();
 }
 
 }  // namespace kx
