@@ -25,6 +25,8 @@ std::vector<std::string> Banner() {
 
 // The input ended before the questions were answered.
 struct InputEnded {};
+// The user gave up on a printer that was not ready.
+struct PrintingStopped {};
 
 class LabelProgram {
  public:
@@ -39,6 +41,12 @@ class LabelProgram {
   void ListDrive(char drive);
   SheetLayout AskLayout(int pitch);
   void Print(const std::string& line);
+  // Ends the print job (the alignment pattern, or the labels).
+  void EndJob();
+  // Until the printer takes `step`; "Q" at the retry question gives up and
+  // throws PrintingStopped.
+  template <typename Step>
+  void UntilReady(Step step);
 
   LinePlatform& p_;
   LineConsole& con_;
@@ -122,18 +130,28 @@ SheetLayout LabelProgram::AskLayout(int pitch) {
   }
 }
 
-void LabelProgram::Print(const std::string& line) {
-  // A printer that fails (out of paper, switched off) is made ready by the
-  // user; the same line is printed again.
+template <typename Step>
+void LabelProgram::UntilReady(Step step) {
+  // A printer that fails (out of paper, switched off, a full disk) is made
+  // ready by the user and the same step is done again; or the user stops.
   for (;;) {
     try {
-      p_.printer.Write(line + "\r\n");
+      step();
       return;
     } catch (const FileError&) {
+      con_.WriteLine("Type 'Q' to stop printing, or");
       con_.WriteLine("Make output device ready, then");
-      Ask("press [Enter]");
+      if (UpperAscii(Trim(Ask("press [Enter]"))) == "Q") throw PrintingStopped{};
     }
   }
+}
+
+void LabelProgram::Print(const std::string& line) {
+  UntilReady([&] { p_.printer.Write(line + "\r\n"); });
+}
+
+void LabelProgram::EndJob() {
+  UntilReady([&] { p_.printer.Finish(); });
 }
 
 int LabelProgram::Run() {
@@ -186,6 +204,7 @@ int LabelProgram::Run() {
     if (answer == "L" || answer == "l") break;
     if (answer == "A" || answer == "a") {
       Print(AlignmentPattern(layout));
+      EndJob();
     } else {
       con_.Beep();
     }
@@ -200,7 +219,7 @@ int LabelProgram::Run() {
     PrintLabelCopy(*file, layout, start_label, out);
     start_label = 0;
   }
-  p_.printer.Finish();
+  EndJob();
   return 0;
 }
 
@@ -208,7 +227,12 @@ int KxLabel(LinePlatform& platform) {
   LabelProgram program(platform);
   try {
     return program.Run();
+  } catch (const PrintingStopped&) {
+    platform.printer.Abandon();
+    platform.console.WriteLine("Printing stopped.");
+    return 1;
   } catch (const InputEnded&) {
+    platform.printer.Abandon();
     platform.console.WriteLine("");
     platform.console.WriteLine("KX-LABEL ended: the input closed before every question was answered.");
     return 1;

@@ -134,5 +134,42 @@ TEST(KxLabel, APrinterThatFailsIsRetriedAfterEnter) {
   EXPECT_EQ(asked, 2);
 }
 
+// The alignment pattern comes out as a print job of its own, before the
+// labels' job.
+TEST(KxLabel, AlignmentPatternIsAJobOfItsOwn) {
+  HeadlessMachine m;
+  m.WriteFile("A:ONE.LST", Lines({"A", "", "B", "", ""}));
+  EXPECT_EQ(m.RunLines(KxLabel, "A\nONE.LST\n1\n1\n7\n1\n1\na\nL\n"), 0);
+  EXPECT_EQ(m.printer.jobs(), (std::vector<std::string>{"X     \r\n", "A\r\n \r\nB\r\n \r\n"}));
+}
+
+// "Q" at the retry question ends the run: the job is dropped (what a line
+// printer printed stays printed), and no more questions are asked. Without
+// it a printer that stays off, or a full disk, keeps asking for ever.
+TEST(KxLabel, QAtTheRetryStopsPrinting) {
+  struct Case {
+    const char* what;
+    bool writes_fail;
+    const char* input;
+    int questions;
+  };
+  for (const Case& c : {Case{"a line refused", true, "A\nONE.LST\n1\n1\n7\n1\n1\nL\n\nq\n", 2},
+                        Case{"the end of the job refused", false, "A\nONE.LST\n1\n1\n7\n1\n1\nL\n\n Q \n", 2},
+                        Case{"the alignment pattern refused", true, "A\nONE.LST\n1\n1\n7\n1\n1\nA\nQ\n", 1}}) {
+    HeadlessMachine m;
+    m.WriteFile("A:ONE.LST", Lines({"A", "", "B", "", ""}));
+    m.printer.set_failing(c.writes_fail);
+    m.printer.set_failing_finish(true);
+    EXPECT_EQ(m.RunLines(KxLabel, c.input), 1) << c.what;
+    const std::vector<std::string> screen = m.line_console.Lines();
+    int asked = 0;
+    for (const auto& l : screen) asked += l == "Type 'Q' to stop printing, or";
+    EXPECT_EQ(asked, c.questions) << c.what;
+    EXPECT_TRUE(Has(screen, "Printing stopped.")) << c.what;
+    EXPECT_EQ(m.printer.abandoned(), 1) << c.what;
+    EXPECT_TRUE(m.printer.jobs().empty()) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kx

@@ -68,6 +68,7 @@ class CloneDevice : public OutputDevice {
   CloneDevice(const Drives& drives, std::string database);
   void Write(std::string_view bytes) override { data_.Append(bytes); }
   void Close() override;
+  void Abandon() override { Close(); }
 
   const std::string& database() const { return database_; }
   // Writes the index and the header and puts the three files in place of

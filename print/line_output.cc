@@ -1,5 +1,6 @@
 #include "print/line_output.h"
 
+#include "common/console_input.h"
 #include "common/screen.h"
 #include "platform/file_error.h"
 
@@ -9,13 +10,15 @@ namespace {
 
 // Shows a message on row 24 and a prompt on row 25 and reads a plain line
 // from the keyboard; what is typed is ignored. The screen is left as it was.
-void AwaitUser(Console& console, std::string_view message, std::string_view prompt) {
+// Returns false when the user pressed Escape instead.
+bool AwaitUser(Console& console, std::string_view message, std::string_view prompt) {
   const int row = console.cursor_row(), col = console.cursor_col();
   const std::string blank(static_cast<size_t>(console.width() - 1), ' ');
   WriteAt(console, kScreenRows - 1, 1, blank);
   WriteAt(console, kScreenRows - 1, 1, message);
   WriteAt(console, kScreenRows, 1, blank);
   WriteAt(console, kScreenRows, 1, prompt);
+  bool ready = true;
   for (;;) {
     int key = console.ReadKey();
     if (key == 0) {
@@ -23,10 +26,15 @@ void AwaitUser(Console& console, std::string_view message, std::string_view prom
       continue;
     }
     if (key == kKeyEnter) break;
+    if (key == kKeyEscape) {
+      ready = false;
+      break;
+    }
   }
   WriteAt(console, kScreenRows - 1, 1, blank);
   WriteAt(console, kScreenRows, 1, blank);
   console.Locate(row, col);
+  return ready;
 }
 
 }  // namespace
@@ -37,7 +45,7 @@ void OpenDevice(OutputDevice& device, Console& console) {
       device.Open();
       return;
     } catch (const FileError&) {
-      AwaitUser(console, "Please turn on the printer,", "  then press [Enter]");
+      if (!AwaitUser(console, "Please turn on the printer,", "  then press [Enter]")) throw EscapePressed{};
     }
   }
 }
@@ -80,6 +88,7 @@ void LineOutput::Flush() {
 }
 
 void LineOutput::Close() {
+  if (abandoned_) return;
   Flush();
   if (key_.active && !line_.empty()) {
     // An unended last line is still written, scrambled as it stands.
@@ -87,16 +96,39 @@ void LineOutput::Close() {
     Put(line_);
     line_.clear();
   }
-  device_.Close();
+  if (device_.can_close_again()) {
+    UntilReady([&] { device_.Close(); });
+  } else {
+    device_.Close();
+  }
+}
+
+void LineOutput::EndPrintJob() {
+  Flush();
+  UntilReady([&] { device_.Close(); });
 }
 
 void LineOutput::Put(std::string_view bytes) {
+  UntilReady([&] { device_.Write(bytes); });
+}
+
+template <typename Step>
+void LineOutput::UntilReady(Step step) {
+  if (abandoned_) throw EscapePressed{};
   for (;;) {
     try {
-      device_.Write(bytes);
+      step();
       return;
     } catch (const FileError&) {
-      AwaitUser(console_, "Make output device ready, then", "press [Enter]");
+      if (!AwaitUser(console_, "Make output device ready, then", "press [Enter]")) {
+        // Given up: nothing more reaches the device, and a file it was
+        // writing is not left behind.
+        abandoned_ = true;
+        pending_.clear();
+        line_.clear();
+        device_.Abandon();
+        throw EscapePressed{};
+      }
     }
   }
 }

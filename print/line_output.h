@@ -6,6 +6,10 @@
 // gets "Make output device ready, then" on row 24 and "press [Enter]" on the
 // prompt line; once the user has pressed Enter the same bytes are written
 // again, as often as needed, so each line reaches the device exactly once.
+// Escape there abandons the output instead (a list file or clone is
+// removed, the print job dropped) and throws EscapePressed, so that the run
+// ends as at any other Escape. The end of a print job is retried the same
+// way.
 //
 // Scrambled output (a list file whose name ends with "!"): each line is
 // scrambled whole, without its line end, at the current scrambling line
@@ -26,6 +30,7 @@
 namespace kx {
 
 // Opens a device, asking the user to turn the printer on until it opens.
+// Escape there throws EscapePressed.
 void OpenDevice(OutputDevice& device, Console& console);
 
 class LineOutput : public LineSink {
@@ -50,8 +55,13 @@ class LineOutput : public LineSink {
   // Writes what has been collected (ended lines and, unscrambled, the
   // pieces of the open line).
   void Flush();
-  // Flushes and closes the device.
+  // Flushes and closes the device. After the output was abandoned it does
+  // nothing.
   void Close();
+  // Printer only: flushes and ends the print job; the next piece begins a
+  // new one.
+  void EndPrintJob();
+  bool abandoned() const { return abandoned_; }
 
  protected:
   void PutPiece(std::string_view piece) override;
@@ -59,6 +69,9 @@ class LineOutput : public LineSink {
 
  private:
   void Put(std::string_view bytes);
+  // Runs `step` until the device takes it or the user gives up on it.
+  template <typename Step>
+  void UntilReady(Step step);
 
   OutputDevice& device_;
   Console& console_;
@@ -66,6 +79,7 @@ class LineOutput : public LineSink {
   ScrambleKey key_;
   int scramble_line_ = 0;
   long lines_ended_ = 0;
+  bool abandoned_ = false;
   std::string line_end_ = "\r\n";
   std::string line_;     // the open line
   std::string pending_;  // ended lines not yet written

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/access_code.h"
+#include "common/console_input.h"
 #include "platform/file_error.h"
 #include "platform/headless_console.h"
 
@@ -42,10 +43,19 @@ class FlakyPrinter : public Printer {
     }
     output.append(bytes);
   }
-  void Finish() override { ++jobs; }
+  void Finish() override {
+    if (finish_failures > 0) {
+      --finish_failures;
+      throw FileError(err::kDeviceIoError);
+    }
+    ++jobs;
+  }
+  void Abandon() override { ++abandoned; }
   int failures = 0;
+  int finish_failures = 0;
   int writes = 0;
   int jobs = 0;
+  int abandoned = 0;
   std::string output;
 };
 
@@ -81,6 +91,49 @@ TEST(LineOutput, PrinterFaultRetriesTheSamePiece) {
   EXPECT_EQ(console.RowText(25), "");
   EXPECT_EQ(console.cursor_row(), 5);
   EXPECT_EQ(console.cursor_col(), 7);
+}
+
+// The end of a print job is retried like any piece; Escape at the question
+// drops the job instead, and nothing more reaches the printer.
+TEST(LineOutput, PrinterJobEndRetriedOrAbandoned) {
+  for (const bool give_up : {false, true}) {
+    WatchingConsole console;
+    FlakyPrinter printer;
+    PrinterDevice device(printer);
+    LineOutput out(device, console);
+    out.Write("PATTERN");
+    out.EndLine();
+    printer.finish_failures = 2;
+    console.Type(give_up ? "{ENTER}{ESC}" : "{ENTER}{ENTER}");
+    if (give_up) {
+      EXPECT_THROW(out.EndPrintJob(), EscapePressed);
+      EXPECT_TRUE(out.abandoned());
+      EXPECT_THROW(out.Write("MORE"), EscapePressed);
+      out.Close();
+      EXPECT_EQ(printer.jobs, 0);
+      EXPECT_EQ(printer.abandoned, 1);
+    } else {
+      out.EndPrintJob();
+      out.Write("REPORT");
+      out.EndLine();
+      out.Close();
+      EXPECT_EQ(printer.jobs, 2) << "the pattern's job, then the report's";
+      EXPECT_EQ(printer.abandoned, 0);
+    }
+    EXPECT_EQ(printer.output, give_up ? "PATTERN\r\n" : "PATTERN\r\nREPORT\r\n");
+    EXPECT_EQ(console.seen.size(), 2u);
+    EXPECT_EQ(console.keys_left(), 0u);
+  }
+}
+
+TEST(LineOutput, EscapeWhileThePrinterIsOff) {
+  WatchingConsole console;
+  FlakyPrinter printer;
+  printer.failures = 1;
+  PrinterDevice device(printer);
+  console.Type("{ESC}");
+  EXPECT_THROW(OpenDevice(device, console), EscapePressed);
+  EXPECT_EQ(printer.writes, 1);
 }
 
 TEST(LineOutput, PrinterThatIsOffAtOpening) {
@@ -201,6 +254,30 @@ TEST_F(DiskFileTest, FullDiskRetriedWithEveryLineOnce) {
   ASSERT_EQ(console.seen.size(), 1u);
   EXPECT_EQ(console.seen[0], "Make output device ready, then|press [Enter]");
   EXPECT_EQ(console.keys_left(), 0u);
+}
+
+// Escape at the retry of a full disk: the new file is removed, an older
+// file of that name stays as it was, and closing writes nothing more.
+TEST_F(DiskFileTest, FullDiskEscapeRemovesTheNewFile) {
+  const auto path = dir_ / "REPORT.LST";
+  std::ofstream(path, std::ios::binary) << "OLD";
+  WatchingConsole console;
+  {
+    FileSizeLimit limit(100);
+    console.Type("{ESC}");
+    DiskFileDevice device(path);
+    LineOutput out(device, console, 64);
+    EXPECT_THROW(
+        for (int i = 0; i < 30; ++i) {
+          out.Write("LINE " + std::to_string(i));
+          out.EndLine();
+        },
+        EscapePressed);
+    out.Close();
+  }
+  EXPECT_EQ(ReadAll(path), "OLD");
+  EXPECT_EQ(FilesInDir(), 1u);
+  EXPECT_EQ(console.seen.size(), 1u);
 }
 
 TEST_F(DiskFileTest, ScrambledLinesTakeTheirLineNumbers) {

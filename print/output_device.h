@@ -24,6 +24,12 @@ class OutputDevice {
   virtual void Write(std::string_view bytes) = 0;
   // Ends the output: the print job ends, a disk file takes its name.
   virtual void Close() {}
+  // Whether a Close that failed may be tried again: the printer keeps its
+  // job until it has taken it.
+  virtual bool can_close_again() const { return false; }
+  // Drops the output: a disk file is removed, the print job dropped (what a
+  // printer printed stays printed).
+  virtual void Abandon() {}
 };
 
 class PrinterDevice : public OutputDevice {
@@ -32,6 +38,8 @@ class PrinterDevice : public OutputDevice {
   void Open() override { printer_.Write(""); }
   void Write(std::string_view bytes) override { printer_.Write(bytes); }
   void Close() override { printer_.Finish(); }
+  bool can_close_again() const override { return true; }
+  void Abandon() override { printer_.Abandon(); }
 
  private:
   Printer& printer_;
@@ -59,6 +67,7 @@ class DiskFileDevice : public OutputDevice {
   void Close() override {
     if (file_.is_open()) file_.Commit();
   }
+  void Abandon() override { file_.Abandon(); }
 
  private:
   NewFile file_;

@@ -143,6 +143,8 @@ void PreparePrinter(PrintSession& s, const ReportFormat& format, ReportOutput& o
     if (format.report_width < 1) continue;
     o.out->Write(std::string(static_cast<size_t>(format.report_width), 'X'));
     o.out->EndLine();
+    // Each pattern is a print job of its own, so it comes out at once.
+    o.out->EndPrintJob();
   }
 }
 
@@ -518,6 +520,9 @@ void CloseOutput(PrintSession& s, ReportOutput& output) {
     out->Close();
   } catch (const FileError& e) {
     s.input.Message(e.what());
+  } catch (const EscapePressed&) {
+    // The user gave up on a device that was not ready: the output was
+    // abandoned, and the closing menu follows.
   }
   output.device.reset();
 }

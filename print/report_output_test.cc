@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include <string>
@@ -15,6 +16,7 @@
 #include "print/total_line.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"
+#include "testing/small_disk.h"
 
 namespace kx {
 namespace {
@@ -458,6 +460,124 @@ TEST_F(ReportRun, ListFileOnADriveThatIsNotReadyAsksAgain) {
   EXPECT_TRUE(m_.FileExists("B:OUT.LST"));
   EXPECT_EQ(Lines(m_.ReadFile("B:OUT.LST"))[5], Detail(1));
 }
+
+// Each alignment pattern is a print job of its own, so that it comes out
+// of the printer before the next question; the report is the last job.
+TEST_F(ReportRun, EachAlignmentPatternIsAPrintJob) {
+  Numbered(2);
+  Format("F", {":SALES", " 1", " 2"});
+  ASSERT_FALSE(Print("F{ENTER}P{ENTER}Y{ENTER}y{ENTER}N{ENTER}{ENTER}A{ENTER}{WAIT}Q{ENTER}").keys_ran_out);
+  const std::vector<std::string>& jobs = m_.printer.jobs();
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_EQ(jobs[0], "\x12" + std::string(20, 'X') + "\r\n");
+  EXPECT_EQ(jobs[1], std::string(20, 'X') + "\r\n");
+  EXPECT_EQ(jobs[2].substr(0, 15), Blanks(8) + "SALES\r\n");
+  EXPECT_EQ(jobs[0] + jobs[1] + jobs[2], m_.printer.output()) << "the bytes are the same as in one job";
+}
+
+// Counts the ends of jobs the printer was asked for, and notes the order.
+class WatchedPrinter : public Printer {
+ public:
+  explicit WatchedPrinter(Printer& inner) : inner_(inner) {}
+  void Write(std::string_view bytes) override { inner_.Write(bytes); }
+  void Finish() override {
+    events += "F";
+    inner_.Finish();
+  }
+  void Abandon() override {
+    events += "A";
+    inner_.Abandon();
+  }
+  std::string events;
+
+ private:
+  Printer& inner_;
+};
+
+struct NotReadyCase {
+  const char* what;
+  bool off_at_opening;
+  const char* script;
+  const char* events;  // F: an end of the job asked for, A: the job dropped
+};
+
+void PrintTo(const NotReadyCase& c, std::ostream* os) { *os << c.what; }
+
+class PrinterNotReady : public ReportRun, public ::testing::WithParamInterface<NotReadyCase> {};
+
+// A printer that is not ready never traps the user: Escape at its question
+// ends the report, what was printed stays printed, the job is dropped and
+// the closing menu follows.
+TEST_P(PrinterNotReady, EscapeGivesUpOnIt) {
+  const NotReadyCase& c = GetParam();
+  Numbered(3);
+  Format("F", {":SALES", " 1", " 2"});
+  m_.printer.set_failing(c.off_at_opening);
+  m_.printer.set_failing_finish(true);
+  WatchedPrinter printer(m_.printer);
+  const RunResult r = PrintWith(printer, c.script);
+  EXPECT_FALSE(r.keys_ran_out) << m_.console.Dump();
+  EXPECT_TRUE(r.exit.error.empty()) << r.exit.error;
+  EXPECT_TRUE(m_.printer.jobs().empty());
+  // Escape at the question dropped the job; nothing ended it after that.
+  EXPECT_EQ(printer.events, c.events);
+  if (!c.off_at_opening) {
+    EXPECT_EQ(Lines(m_.printer.output()).size(), 66u) << "what was printed stays printed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrinterNotReady,
+    ::testing::Values(NotReadyCase{"OffAtOpening", true, "F{ENTER}P{ENTER}{ESC}Q{ENTER}", ""},
+                      NotReadyCase{"RefusesTheEndOfTheJob", false,
+                                   "F{ENTER}P{ENTER}N{ENTER}{ENTER}A{ENTER}{WAIT}{ENTER}{ESC}Q{ENTER}", "FFA"}),
+    [](const ::testing::TestParamInfo<NotReadyCase>& info) { return std::string(info.param.what); });
+
+struct FullDiskCase {
+  const char* what;
+  int records;
+  const char* script;
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.what; }
+
+class FullDisk : public ReportRun, public ::testing::WithParamInterface<FullDiskCase> {};
+
+// A list file or clone on a full disk (a real small tmpfs as drive B): the
+// retry question takes Escape, which removes the partial file, leaves the
+// database as it was and shows the closing menu.
+TEST_P(FullDisk, EscapeRemovesThePartialOutput) {
+  const FullDiskCase& c = GetParam();
+  Numbered(c.records);
+  Format("F", {":SALES", " 1", " 2"});
+  const std::string hdr = m_.ReadFile("A:SALES.HDR"), dta = m_.ReadFile("A:SALES.DTA"),
+                    inx = m_.ReadFile("A:SALES.INX");
+  std::vector<std::string> left;
+  {
+    SmallDisk disk(m_.DrivePath('B'), 256);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+    disk.Fill("FILLER");
+    const RunResult r = Print(std::string(c.script) + "Q{ENTER}");
+    EXPECT_FALSE(r.keys_ran_out) << "Escape must leave the retry\n" << m_.console.Dump();
+    EXPECT_TRUE(r.exit.error.empty()) << r.exit.error;
+    for (const auto& e : std::filesystem::directory_iterator(m_.DrivePath('B'))) {
+      left.push_back(e.path().filename().string());
+    }
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"FILLER"}) << "no partial output is left";
+  EXPECT_EQ(m_.ReadFile("A:SALES.HDR"), hdr);
+  EXPECT_EQ(m_.ReadFile("A:SALES.DTA"), dta);
+  EXPECT_EQ(m_.ReadFile("A:SALES.INX"), inx);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FullDisk,
+    ::testing::Values(
+        FullDiskCase{"ListFileFailingAtItsEnd", 50, "F{ENTER}D{ENTER}R{ENTER}B{ENTER}OUT{ENTER}{ENTER}A{ENTER}{WAIT}{ESC}"},
+        FullDiskCase{"ListFileFailingPartWay", 4000,
+                     "F{ENTER}D{ENTER}R{ENTER}B{ENTER}OUT{ENTER}{ENTER}A{ENTER}{WAIT}{ESC}"},
+        FullDiskCase{"Clone", 4000, "F{ENTER}D{ENTER}C{ENTER}N{ENTER}B{ENTER}COPY{ENTER}A{ENTER}{WAIT}{ESC}"}),
+    [](const ::testing::TestParamInfo<FullDiskCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace kx
