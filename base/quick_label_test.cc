@@ -98,6 +98,8 @@ TEST_F(QuickLabelRun, PrintsTheRecordInMemoryAndTheQuestionGoesOn) {
   EXPECT_EQ(r.exit.error, "");
   const std::string blank_label = " \r\n" + std::string(20, ' ') + "\r\n \r\n\r\n" + std::string(35, ' ') + "\r\n\r\n";
   EXPECT_EQ(m.printer.output(), kAddedLabel + blank_label + blank_label);
+  // Every quick label is a print job of its own.
+  EXPECT_EQ(m.printer.jobs(), (std::vector<std::string>{kAddedLabel, blank_label, blank_label}));
 }
 
 // A printer that cannot be written ends the program with the error's

@@ -1,7 +1,7 @@
 # The Debian package of the system: `cpack -G DEB` in a build folder makes
 # kx_VERSION_ARCH.deb of everything the install rules install, under /usr.
-# Its library dependencies (libc, libstdc++, ncursesw) are found by
-# dpkg-shlibdeps from the programs themselves.
+# Its library dependencies (libc, libstdc++, ncursesw, cairo, FreeType) are
+# found by dpkg-shlibdeps from the programs themselves.
 
 set(KX_PACKAGE_MAINTAINER "KX maintainers <kx@localhost>" CACHE STRING
     "The Maintainer field of the Debian package")
@@ -19,6 +19,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KX_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The PDF printer's font is a file, not a library dpkg-shlibdeps can see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 # The summary is the first line of the description; each following line is
 # indented by CPack.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -166,5 +166,23 @@ TEST_F(NewFileTest, RenameMovesWithinTheDrivesAndRefusesBadNames) {
   }
 }
 
+// A file given a name only where none is: an existing file (or a link
+// planted under the name) is never replaced, and the same bytes go under
+// the next name tried.
+TEST_F(NewFileTest, CommitNewNeverReplacesAFile) {
+  Put(drive() / "JOB-1", "someone's");
+  std::filesystem::create_symlink(outside() / "target", drive() / "JOB-2");
+  NewFile f;
+  f.Create(drive() / "JOB");
+  f.Append("the job");
+  EXPECT_FALSE(f.CommitNew(drive() / "JOB-1"));
+  EXPECT_FALSE(f.CommitNew(drive() / "JOB-2"));
+  EXPECT_TRUE(f.CommitNew(drive() / "JOB-3"));
+  EXPECT_EQ(Slurp(drive() / "JOB-1"), "someone's");
+  EXPECT_FALSE(std::filesystem::exists(outside() / "target"));
+  EXPECT_EQ(Slurp(drive() / "JOB-3"), "the job");
+  EXPECT_EQ(FolderNames(drive()), (std::vector<std::string>{"JOB-1", "JOB-2", "JOB-3"}));
+}
+
 }  // namespace
 }  // namespace kx

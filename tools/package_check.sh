@@ -65,6 +65,8 @@ check "package maintainer" test -n "$(field Maintainer)"
 check "package description" test -n "$(field Description)"
 check "package depends on the ncursesw runtime" grep -q 'libncursesw[0-9]' <<<"$(field Depends)"
 check "package depends on the C++ runtime" grep -q 'libstdc++' <<<"$(field Depends)"
+check "package depends on cairo (the PDF printer)" grep -q 'libcairo2' <<<"$(field Depends)"
+check "package depends on the PDF printer's font" grep -q 'fonts-dejavu-core' <<<"$(field Depends)"
 echo "package: $(basename "$deb"); depends: $(field Depends)"
 
 root="$scratch/unpacked"
