@@ -5,6 +5,7 @@
 #define KX_PLATFORM_CP437_H_
 
 #include <cstdint>
+#include <string>
 
 namespace kx {
 
@@ -16,6 +17,9 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // A few look-alike letters (Greek beta, mu, the ohm sign) are taken for the
 // code page's own. Control code points are not glyphs and give -1.
 int UnicodeToCp437(char32_t code_point);
+
+// Appends a code point of the code page's glyphs (below U+10000) in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
 
 // A printable ASCII character standing in for a byte on a terminal that
 // cannot draw the glyphs: lines become - | +, blocks and shades #.

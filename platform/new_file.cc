@@ -111,7 +111,7 @@ void NewFile::WriteAt(uint64_t offset, std::string_view bytes) {
   if (offset + bytes.size() > size_) size_ = offset + bytes.size();
 }
 
-void NewFile::Commit() {
+void NewFile::FlushAndClose() {
   if (fd_ < 0) throw FileError(err::kBadFileNumber);
   // The descriptor is closed whether or not the flush worked.
   const int sync_rc = ::fsync(fd_);
@@ -124,6 +124,10 @@ void NewFile::Commit() {
     Abandon();
     throw FileError(FileErrorFromErrno(e));
   }
+}
+
+void NewFile::Commit() {
+  FlushAndClose();
   if (InjectFileFault(FileOp::kRename) || ::rename(temp_.c_str(), target_.c_str()) != 0) {
     int e = errno;
     Abandon();
@@ -135,17 +139,7 @@ void NewFile::Commit() {
 
 bool NewFile::CommitNew(const std::filesystem::path& name) {
   if (!flushed_) {
-    if (fd_ < 0) throw FileError(err::kBadFileNumber);
-    const int sync_rc = ::fsync(fd_);
-    const int sync_errno = errno;
-    const int close_rc = ::close(fd_);
-    const int close_errno = errno;
-    fd_ = -1;
-    if (sync_rc != 0 || close_rc != 0) {
-      int e = sync_rc != 0 ? sync_errno : close_errno;
-      Abandon();
-      throw FileError(FileErrorFromErrno(e));
-    }
+    FlushAndClose();
     flushed_ = true;
   }
   // A hard link is made only under a free name; it never replaces a file.

@@ -53,6 +53,10 @@ class NewFile {
   void Abandon();
 
  private:
+  // Flushes the bytes to the device and closes the descriptor; on failure
+  // removes the temporary file and throws FileError.
+  void FlushAndClose();
+
   int fd_ = -1;
   bool flushed_ = false;  // closed after a flush, waiting for a free name
   uint64_t size_ = 0;

@@ -13,22 +13,12 @@
 
 #include "platform/file_error.h"
 #include "testing/small_disk.h"
+#include "testing/terminal_session.h"
 
 namespace kx {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -39,7 +29,7 @@ std::string ReadAll(const fs::path& p) {
 
 // A field of pdfinfo's report on a document ("Pages", "Page size").
 std::string PdfInfo(const fs::path& pdf, const std::string& field) {
-  std::istringstream info(Shell("pdfinfo '" + pdf.string() + "'"));
+  std::istringstream info(RunCommand("pdfinfo '" + pdf.string() + "'"));
   std::string line;
   while (std::getline(info, line)) {
     if (line.compare(0, field.size() + 1, field + ":") != 0) continue;
@@ -144,8 +134,8 @@ TEST_F(PdfPrinterTest, EachJobIsANewNumberedFile) {
   printer.Finish();
   EXPECT_EQ(FilesIn(dir_), (std::vector<std::string>{"LPT1-0002.pdf", "LPT1-0003.pdf", "LPT1-0004.pdf"}));
   EXPECT_EQ(ReadAll(dir_ / "LPT1-0002.pdf"), "someone's file");
-  EXPECT_NE(Shell("pdftotext '" + (dir_ / "LPT1-0003.pdf").string() + "' -").find("FIRST"), std::string::npos);
-  EXPECT_NE(Shell("pdftotext '" + (dir_ / "LPT1-0004.pdf").string() + "' -").find("SECOND"), std::string::npos);
+  EXPECT_NE(RunCommand("pdftotext '" + (dir_ / "LPT1-0003.pdf").string() + "' -").find("FIRST"), std::string::npos);
+  EXPECT_NE(RunCommand("pdftotext '" + (dir_ / "LPT1-0004.pdf").string() + "' -").find("SECOND"), std::string::npos);
 }
 
 // The document is what a PDF reader expects: the paper asked for, the font
@@ -165,10 +155,10 @@ TEST_F(PdfPrinterTest, PaperFontAndTextOfTheDocument) {
     const fs::path pdf = dir_ / FilesIn(dir_).back();
     EXPECT_EQ(PdfInfo(pdf, "Page size"), c.size);
     EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");
-    const std::string fonts = Shell("pdffonts '" + pdf.string() + "'");
+    const std::string fonts = RunCommand("pdffonts '" + pdf.string() + "'");
     EXPECT_NE(fonts.find("DejaVuSansMono"), std::string::npos) << fonts;
     EXPECT_NE(fonts.find(" yes yes "), std::string::npos) << "embedded subset: " << fonts;
-    const std::string text = Shell("pdftotext -layout '" + pdf.string() + "' -");
+    const std::string text = RunCommand("pdftotext -layout '" + pdf.string() + "' -");
     EXPECT_NE(text.find("╔══╗ ░▒▓ Café Straße naïve ¥oño"), std::string::npos) << text;
   }
 }
@@ -185,7 +175,7 @@ TEST_F(PdfPrinterTest, PageLengthFromTheSetup) {
   printer.Finish();
   const fs::path pdf = dir_ / "LPT1-0001.pdf";
   EXPECT_EQ(PdfInfo(pdf, "Pages"), "3");
-  const std::string page3 = Shell("pdftotext -f 3 -l 3 -layout '" + pdf.string() + "' -");
+  const std::string page3 = RunCommand("pdftotext -f 3 -l 3 -layout '" + pdf.string() + "' -");
   EXPECT_NE(page3.find("LINE 11"), std::string::npos) << page3;
   EXPECT_EQ(page3.find("LINE 10"), std::string::npos) << page3;
 }
@@ -204,7 +194,7 @@ TEST_F(PdfPrinterTest, FullDiskLeavesNoHalfDocumentAndTheJobIsKept) {
   fs::remove(folder / "FILLER");
   printer.Finish();
   EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"LPT1-0001.pdf"});
-  EXPECT_NE(Shell("pdftotext '" + (folder / "LPT1-0001.pdf").string() + "' -").find("A JOB THAT MUST COME OUT WHOLE"),
+  EXPECT_NE(RunCommand("pdftotext '" + (folder / "LPT1-0001.pdf").string() + "' -").find("A JOB THAT MUST COME OUT WHOLE"),
             std::string::npos);
 }
 
@@ -220,7 +210,7 @@ TEST_F(PdfPrinterTest, CommandTakesEachJob) {
   std::ofstream(ready) << "";
   printer->Finish();
   EXPECT_EQ(ReadAll(out).substr(0, 5), "%PDF-");
-  EXPECT_NE(Shell("pdftotext '" + out.string() + "' -").find("PIPED"), std::string::npos);
+  EXPECT_NE(RunCommand("pdftotext '" + out.string() + "' -").find("PIPED"), std::string::npos);
 
   ::setenv("KX_PRINTER", "pdf:kx-no-such-command-anywhere", 1);
   printer = MakeSystemPrinter(dir_);

@@ -23,41 +23,12 @@
 #include "print/kx_print.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"
+#include "testing/terminal_session.h"
 
 namespace kx {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
-void OpenDatabase(HeadlessMachine& m, const std::string& db, const std::vector<FieldDef>& fields,
-                  const std::vector<std::vector<std::string>>& records) {
-  WriteSampleDatabase(m, db, fields, records);
-  const Layout layout = MakeLayout(fields);
-  ChainContext& c = m.context;
-  c.database = db;
-  c.record_length = static_cast<int16_t>(-layout.record_length);
-  c.entry_size = static_cast<int16_t>(layout.entry_size);
-  c.screen_width = 80;
-  c.record_count = static_cast<int16_t>(records.size());
-  c.field_count = static_cast<int16_t>(fields.size());
-  c.foreground = 7;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    c.field_names[i + 1] = fields[i].name;
-    c.field_lengths[i + 1] = static_cast<int16_t>(fields[i].length);
-  }
-  m.clock.Set(DateTime{2026, 3, 7, 9, 5, 0});
-}
 
 // The one document the printer delivered into the data folder.
 fs::path OnlyDocument(const HeadlessMachine& m) {
@@ -75,7 +46,7 @@ void KeepPicture(const fs::path& pdf, const std::string& name) {
 }
 
 int PageCount(const fs::path& pdf) {
-  std::istringstream info(Shell("pdfinfo '" + pdf.string() + "'"));
+  std::istringstream info(RunCommand("pdfinfo '" + pdf.string() + "'"));
   std::string line;
   while (std::getline(info, line)) {
     if (line.rfind("Pages:", 0) == 0) return std::stoi(line.substr(6));
@@ -110,7 +81,8 @@ TEST(PrintedSheets, ReportPagesAreTheLinePrintersPages) {
   HeadlessMachine m;
   std::vector<std::vector<std::string>> records;
   for (int i = 1; i <= 120; ++i) records.push_back({"N" + std::to_string(i), std::to_string(i * 3)});
-  OpenDatabase(m, "A:SALES", {{"NAME", 10}, {"AMOUNT#", 8}}, records);
+  OpenSampleDatabase(m, "A:SALES", {{"NAME", 10}, {"AMOUNT#", 8}}, records);
+  m.clock.Set(DateTime{2026, 3, 7, 9, 5, 0});
   m.WriteFile("A:F.RPT", ":SALES BY NAME\r\n 1\r\n 2\r\n");
   const std::string script = "F{ENTER}P{ENTER}N{ENTER}{ENTER}A{ENTER}{WAIT}Q{ENTER}";
   ASSERT_FALSE(m.Run(RunKxPrint, script).keys_ran_out) << m.console.Dump();
@@ -141,7 +113,7 @@ TEST(PrintedSheets, ReportPagesAreTheLinePrintersPages) {
   ASSERT_EQ(PageCount(doc), 3);
   for (int p = 1; p <= 3; ++p) {
     const std::vector<std::string> text =
-        TextLines(Shell("pdftotext -layout -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" +
+        TextLines(RunCommand("pdftotext -layout -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" +
                         doc.string() + "' -"));
     EXPECT_EQ(text, pages[static_cast<size_t>(p - 1)]) << "page " << p;
     ASSERT_GE(text.size(), 2u);
@@ -187,7 +159,7 @@ double Attribute(const std::string& tag, const std::string& name) {
 
 // The words of pdftotext -bbox, with their pages.
 std::vector<Word> WordBoxes(const fs::path& pdf) {
-  const std::string html = Shell("pdftotext -bbox '" + pdf.string() + "' -");
+  const std::string html = RunCommand("pdftotext -bbox '" + pdf.string() + "' -");
   std::vector<Word> words;
   int page = 0;
   for (size_t at = 0; (at = html.find('<', at)) != std::string::npos; ++at) {
@@ -221,7 +193,7 @@ TEST_P(LabelSheet, EveryLabelLandsInItsCell) {
     name += std::string(static_cast<size_t>(s.line_chars) - name.size(), 'W');
     records.push_back({name, "L" + std::to_string(k) + "-STREET", "L" + std::to_string(k) + "-CITY-ST-12345"});
   }
-  OpenDatabase(m, "A:MAIL", {{"NAME", s.line_chars}, {"STREET", 20}, {"CITY", 22}}, records);
+  OpenSampleDatabase(m, "A:MAIL", {{"NAME", s.line_chars}, {"STREET", 20}, {"CITY", 22}}, records);
   std::string format = ":MAIL\r\n 1\r\n0\r\n 2\r\n0\r\n 3\r\n";
   for (int i = 3; i < s.pitch; ++i) format += "0\r\n";
   m.WriteFile("A:MAIL.RPT", format);

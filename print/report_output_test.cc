@@ -40,20 +40,7 @@ std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 class ReportRun : public ::testing::Test {
  protected:
   void Database(const std::vector<FieldDef>& fields, const std::vector<Values>& records) {
-    WriteSampleDatabase(m_, "A:SALES", fields, records);
-    const Layout layout = MakeLayout(fields);
-    ChainContext& c = m_.context;
-    c.database = "A:SALES";
-    c.record_length = static_cast<int16_t>(-layout.record_length);
-    c.entry_size = static_cast<int16_t>(layout.entry_size);
-    c.screen_width = 80;
-    c.record_count = static_cast<int16_t>(records.size());
-    c.field_count = static_cast<int16_t>(fields.size());
-    c.foreground = 7;
-    for (size_t i = 0; i < fields.size(); ++i) {
-      c.field_names[i + 1] = fields[i].name;
-      c.field_lengths[i + 1] = static_cast<int16_t>(fields[i].length);
-    }
+    OpenSampleDatabase(m_, "A:SALES", fields, records);
     m_.clock.Set(DateTime{2026, 3, 7, 9, 5, 0});
   }
   // NAME (10) and AMOUNT# (8): record i is N<i> with the amount i.

@@ -21,4 +21,22 @@ void WriteSampleDatabase(const HeadlessMachine& m, std::string_view db, const st
   m.WriteFile(base + ".INX", index);
 }
 
+void OpenSampleDatabase(HeadlessMachine& m, std::string_view db, const std::vector<FieldDef>& fields,
+                        const std::vector<std::vector<std::string>>& records) {
+  WriteSampleDatabase(m, db, fields, records);
+  const Layout layout = MakeLayout(fields);
+  ChainContext& c = m.context;
+  c.database = std::string(db);
+  c.record_length = static_cast<int16_t>(-layout.record_length);
+  c.entry_size = static_cast<int16_t>(layout.entry_size);
+  c.screen_width = 80;
+  c.record_count = static_cast<int16_t>(records.size());
+  c.field_count = static_cast<int16_t>(fields.size());
+  c.foreground = 7;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    c.field_names[i + 1] = fields[i].name;
+    c.field_lengths[i + 1] = static_cast<int16_t>(fields[i].length);
+  }
+}
+
 }  // namespace kx

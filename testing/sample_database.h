@@ -16,6 +16,11 @@ namespace kx {
 void WriteSampleDatabase(const HeadlessMachine& m, std::string_view db, const std::vector<FieldDef>& fields,
                          const std::vector<std::vector<std::string>>& records);
 
+// Writes the sample database and sets the machine's context to what the main
+// program hands over for it (the report program's start).
+void OpenSampleDatabase(HeadlessMachine& m, std::string_view db, const std::vector<FieldDef>& fields,
+                        const std::vector<std::vector<std::string>>& records);
+
 }  // namespace kx
 
 #endif  // KX_TESTING_SAMPLE_DATABASE_H_
