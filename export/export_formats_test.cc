@@ -118,7 +118,7 @@ TEST(ExportFormats, FieldValues) {
       {"      letters ", "", "0"},
       {"AB    0.25    ", "AB", ".25"},
       {"x     -3      ", "x", "-3"},
-      {"      1E3     ", "", "1000"},
+      {"      1E3     ", "", "1"},  // no exponent: the E ends the number
       {"ABCDEF-0.5abc ", "ABCDEF", "-.5"},
   };
   for (const Case& c : cases) {

@@ -78,7 +78,7 @@ std::string DifText(std::string_view line) {
 }
 
 std::string DifNumber(std::string_view text) {
-  std::string number = ShortestNumber(NumericValue(text));
+  std::string number = ShortestNumber(NumericValueWithExponent(text));
   if (number[0] != '-') number.insert(0, 1, ' ');
   return number;
 }
