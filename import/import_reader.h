@@ -19,12 +19,14 @@
 //                  a cell of any other type ("-1,0") ends the tuple early;
 //                  cells past the last field are skipped; "EOD" ends the file.
 //
-// Every value is cut or blank-filled to its field. A first field that would
+// Every value is cut or blank-filled to its field, except a DIF number cell
+// that is too long for it, which is rounded to fit (FitNumber). A first field that would
 // begin with "/" or "\" gets "@" in its place, so that the record never
 // reads as deleted or as the end of the data.
 #ifndef KX_IMPORT_IMPORT_READER_H_
 #define KX_IMPORT_IMPORT_READER_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,8 +62,18 @@ std::vector<std::string> MailMergeValues(std::string_view line, int count);
 // A DIF string cell's line as text: quotes taken off as in a mail-merge value
 // when the line both begins and ends with one, otherwise as it stands.
 std::string DifText(std::string_view line);
-// A DIF number cell's value (the text after the type's comma) as text.
+// A DIF number cell's value (the text after the type's comma) as text. The
+// cell may carry an exponent, as other programs write one.
 std::string DifNumber(std::string_view text);
+
+// A number (in shortest form, or as typed: digits, an optional point and
+// decimals) brought to a field of `length` characters: as it is when it fits;
+// otherwise with as many decimals as fit, rounded halves away from zero, or
+// rounded to a whole number, never with a trailing point. With `blank_first`
+// (the DIF form) a number that is not negative has a blank before it, given
+// up only by a whole number that fits without it. Nothing when the whole part
+// cannot fit, or the number carries a positive exponent.
+std::optional<std::string> FitNumber(std::string_view number, size_t length, bool blank_first);
 
 enum class ReadOutcome {
   kRecord,
@@ -79,8 +91,11 @@ class RecordReader {
   ReadOutcome Next(std::string* record);
 
  private:
+  bool ReadLine();
   ReadOutcome NextDif(std::string* record);
   void Put(int field, std::string_view value, std::string* record) const;
+  // Puts a number fitted to its field.
+  void PutNumber(int field, std::string_view number, std::string* record) const;
 
   LineSource& input_;
   ImportFormat format_;

@@ -185,6 +185,38 @@ TEST_F(KxImporTest, FailuresDuringTheImportSayTheDatabaseIsUnchanged) {
   }
 }
 
+// A DIF file of one tuple: a number cell for each value given.
+std::string DifNumbers(const std::vector<std::string>& numbers) {
+  std::string dif = "TABLE\n0,1\n\"\"\nDATA\n0,0\n\"\"\n-1,0\nBOT\n";
+  for (const std::string& n : numbers) dif += "0," + n + "\nV\n";
+  return dif + "-1,0\nEOD\n";
+}
+
+TEST(KxImporNumbers, DecimalsAreRoundedToFitTheirField) {
+  const std::vector<FieldDef> fields = {{"NAME", 4}, {"AMOUNT#", 9}, {"SHORT#", 4}};
+  struct Case {
+    const char* format;
+    std::string input;
+    std::string record;  // the fields, without the carriage return
+  };
+  const Case cases[] = {
+      {"3", DifNumbers({"1", "1234567.8", "1.25"}), " 1   1234568  1.3"},
+      // A DIF cell may carry an exponent; a whole number gives up its blank.
+      {"3", DifNumbers({"2E3", "-1234.5678", "-.456"}), "2000-1234.568-.46"},
+      // A value that fits stays as it is; a text field is cut as ever.
+      {"1", "LONGER,12.50,abc\r\n", "LONG12.50    abc "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    HeadlessMachine m;
+    WriteSampleDatabase(m, "A:CLIENTS", fields, {});
+    m.WriteFile("B:IN.TXT", c.input);
+    EXPECT_EQ(m.RunLines(KxImpor, std::string("b\nin.txt\na\nclients\n") + c.format + "\n"), 0)
+        << m.line_console.transcript();
+    EXPECT_EQ(m.ReadFile("A:CLIENTS.DTA"), c.record + "\r\\" + std::string(17, ' '));
+  }
+}
+
 class ProtectedImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
