@@ -31,6 +31,28 @@ size_t ReadQuoted(std::string_view line, size_t open, std::string* value) {
   return std::string_view::npos;
 }
 
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// An optional minus, digits and an optional point with digits, nothing else.
+bool IsPlainNumber(std::string_view text) {
+  if (text.starts_with('-')) text.remove_prefix(1);
+  bool digit = false, point = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
 // A record's first character may not mark it deleted ("/") or as the end
 // of the data ("\").
 void MendFirstCharacter(std::string* record) {
@@ -142,13 +164,22 @@ void RecordReader::Put(int field, std::string_view value, std::string* record) c
               record->data() + layout_.starts[static_cast<size_t>(field)]);
 }
 
-bool RecordReader::ReadLine() { return input_.ReadLine(&line_); }
+bool RecordReader::ReadLine() {
+  if (!input_.ReadLine(&line_)) return false;
+  ++line_number_;
+  return true;
+}
 
-void RecordReader::PutNumber(int field, std::string_view number, std::string* record) const {
+bool RecordReader::PutNumber(int field, std::string_view number, std::string_view as_read, std::string* record) {
   const FieldDef& def = layout_.fields[static_cast<size_t>(field)];
   std::optional<std::string> fitted =
       FitNumber(number, static_cast<size_t>(def.length), format_ == ImportFormat::kDif);
-  Put(field, fitted ? *fitted : std::string(number), record);
+  if (!fitted) {
+    overflow_ = {line_number_, def.name, def.length, std::string(Trimmed(as_read))};
+    return false;
+  }
+  Put(field, *fitted, record);
+  return true;
 }
 
 ReadOutcome RecordReader::Next(std::string* record) {
@@ -159,7 +190,24 @@ ReadOutcome RecordReader::Next(std::string* record) {
   record->push_back('\r');
   if (format_ == ImportFormat::kMailMerge) {
     std::vector<std::string> values = MailMergeValues(line_, layout_.field_count());
-    for (int i = 0; i < layout_.field_count(); ++i) Put(i, values[static_cast<size_t>(i)], record);
+    for (int i = 0; i < layout_.field_count(); ++i) {
+      const std::string& value = values[static_cast<size_t>(i)];
+      const FieldDef& def = layout_.fields[static_cast<size_t>(i)];
+      // A number too long for its "#" field is rounded to fit, never cut; one
+      // whose whole part cannot fit stops the import.
+      if (IsNumericField(def.name) && value.size() > static_cast<size_t>(def.length)) {
+        const std::string_view trimmed = Trimmed(value);
+        if (IsPlainNumber(trimmed)) {
+          if (!PutNumber(i, trimmed, trimmed, record)) return ReadOutcome::kNumberTooLarge;
+          continue;
+        }
+        if (!FitNumber(ShortestNumber(NumericValue(value)), static_cast<size_t>(def.length), false)) {
+          overflow_ = {line_number_, def.name, def.length, std::string(trimmed)};
+          return ReadOutcome::kNumberTooLarge;
+        }
+      }
+      Put(i, value, record);
+    }
   } else {
     std::copy_n(line_.data(), std::min(length, line_.size()), record->data());
   }
@@ -186,7 +234,7 @@ ReadOutcome RecordReader::NextDif(std::string* record) {
     if (type == 0) {
       const std::string_view cell =
           comma == std::string::npos ? std::string_view() : std::string_view(line_).substr(comma + 1);
-      PutNumber(i, DifNumber(cell), record);
+      if (!PutNumber(i, DifNumber(cell), cell, record)) return ReadOutcome::kNumberTooLarge;
       // The value indicator ("V") that follows is not needed.
       if (!ReadLine()) return ReadOutcome::kEndsInsideTuple;
     } else if (type == 1) {

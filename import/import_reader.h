@@ -19,8 +19,10 @@
 //                  a cell of any other type ("-1,0") ends the tuple early;
 //                  cells past the last field are skipped; "EOD" ends the file.
 //
-// Every value is cut or blank-filled to its field, except a DIF number cell
-// that is too long for it, which is rounded to fit (FitNumber). A first field that would
+// Every value is cut or blank-filled to its field, except a number that is
+// too long for it: a DIF number cell, or a mail-merge value for a "#" field,
+// is rounded to fit (FitNumber), and one whose whole part cannot fit stops
+// the reading (kNumberTooLarge). A first field that would
 // begin with "/" or "\" gets "@" in its place, so that the record never
 // reads as deleted or as the end of the data.
 #ifndef KX_IMPORT_IMPORT_READER_H_
@@ -79,6 +81,15 @@ enum class ReadOutcome {
   kRecord,
   kEnd,              // the input is at its end ("EOD" in a DIF)
   kEndsInsideTuple,  // a DIF file that stops in the middle of a tuple
+  kNumberTooLarge,   // a number whose whole part does not fit its field
+};
+
+// Where a number did not fit.
+struct NumberOverflow {
+  int line = 0;            // of the input file, from 1
+  std::string field;       // the field's name
+  int length = 0;          // and length
+  std::string number;      // as read
 };
 
 class RecordReader {
@@ -89,19 +100,24 @@ class RecordReader {
   // The next data record (L bytes and a carriage return). Throws FileError
   // when the input cannot be read.
   ReadOutcome Next(std::string* record);
+  // After kNumberTooLarge: the number and where it stands.
+  const NumberOverflow& overflow() const { return overflow_; }
 
  private:
   bool ReadLine();
   ReadOutcome NextDif(std::string* record);
   void Put(int field, std::string_view value, std::string* record) const;
-  // Puts a number fitted to its field.
-  void PutNumber(int field, std::string_view number, std::string* record) const;
+  // Puts a number fitted to its field; false (overflow() set, naming the
+  // number `as_read`) when it cannot fit.
+  bool PutNumber(int field, std::string_view number, std::string_view as_read, std::string* record);
 
   LineSource& input_;
   ImportFormat format_;
   const Layout& layout_;
   bool tuple_search_ = true;
   std::string line_;
+  int line_number_ = 0;
+  NumberOverflow overflow_;
 };
 
 }  // namespace kx
