@@ -162,14 +162,18 @@ Step KxBase::ChooseDatabase() {
   char drive = s_.input.AskDrive("Which drive (A-H) for the Database:");
   s_.ctx.database = std::string(1, drive) + ":";
 
-  ClearScreen(con);
-  WriteAt(con, 5, 1, "These databases are defined:");
+  // A drive that cannot be read is told before anything is typed for it,
+  // and the drive is asked again; a readable one without databases lists
+  // nothing.
   std::vector<std::string> names;
   try {
     names = s_.platform.drives.List(drive, "HDR");
-  } catch (const FileError&) {
-    // A drive that cannot be read lists nothing.
+  } catch (const FileError& e) {
+    s_.input.Message(e.what());
+    return Step::kDriveQuestion;
   }
+  ClearScreen(con);
+  WriteAt(con, 5, 1, "These databases are defined:");
   const int per_row = s_.width() / 14;
   for (size_t i = 0; i < names.size(); ++i) {
     int row = 7 + static_cast<int>(i) / per_row;

@@ -73,22 +73,29 @@ TEST(KxBaseStartup, ListsDefinedDatabasesInSlots) {
   EXPECT_EQ(m.console.RowText(25), "Database name:");
 }
 
-TEST(KxBaseStartup, DriveThatIsNotReadyListsNothing) {
-  HeadlessMachine m("A");
-  m.Run(RunKxBase, "c{ENTER}");
+TEST(KxBaseStartup, AReadyDriveWithoutDatabasesListsNothing) {
+  HeadlessMachine m("AB");
+  m.Run(RunKxBase, "b{ENTER}");
   EXPECT_EQ(m.console.RowText(5), "These databases are defined:");
   EXPECT_EQ(m.console.RowText(7), "");
   EXPECT_EQ(m.console.RowText(25), "Database name:");
+  EXPECT_EQ(m.console.beeps(), 0);
 }
 
-TEST(KxBaseStartup, DefiningOnADriveThatIsNotReadySaysSoAndAsksAgain) {
+// A drive that cannot be read is told at once, before a name or a definition
+// is typed for it, and the drive is asked again.
+TEST(KxBaseStartup, ADriveThatIsNotReadyIsToldAndAskedAgain) {
   HeadlessMachine m("A");
-  RunResult r = m.Run(RunKxBase, "c{ENTER}new{ENTER}y{ENTER}X{ENTER}1{ENTER}{ENTER}y{ENTER}");
+  RunResult r = m.Run(RunKxBase, "c{ENTER}");
   EXPECT_TRUE(r.keys_ran_out);
   EXPECT_EQ(m.console.RowText(25), "Disk Not Ready Press [ENTER]:");
   HeadlessMachine m2("A");
-  m2.Run(RunKxBase, "c{ENTER}new{ENTER}y{ENTER}X{ENTER}1{ENTER}{ENTER}y{ENTER}{ENTER}");
+  m2.Run(RunKxBase, "c{ENTER}{ENTER}");
   EXPECT_EQ(m2.console.RowText(25), "Which drive (A-H) for the Database:");
+  HeadlessMachine m3("A");
+  m3.Run(RunKxBase, "c{ENTER}{ENTER}a{ENTER}new{ENTER}y{ENTER}X{ENTER}1{ENTER}{ENTER}y{ENTER}");
+  EXPECT_EQ(m3.console.RowText(1), "A:NEW: 0 Records");
+  EXPECT_EQ(m3.ReadFile("A:NEW.HDR"), "X\r\n 1\r\n");
 }
 
 TEST(KxBaseStartup, DatabaseNameStopsAtEightCharacters) {

@@ -6,7 +6,9 @@
 
 namespace kx {
 
-double NumericValue(std::string_view text) {
+namespace {
+
+double ReadNumber(std::string_view text, bool exponent_allowed) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   std::string number;
@@ -24,7 +26,8 @@ double NumericValue(std::string_view text) {
     }
   }
   if (digits == 0) return 0.0;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+  if (exponent_allowed && i < text.size() &&
+      (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
     size_t j = i + 1;
     std::string exponent = "e";
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent.push_back(text[j++]);
@@ -39,6 +42,12 @@ double NumericValue(std::string_view text) {
   if (!std::isfinite(v)) return v > 0 ? HUGE_VAL : -HUGE_VAL;
   return v;
 }
+
+}  // namespace
+
+double NumericValue(std::string_view text) { return ReadNumber(text, false); }
+
+double NumericValueWithExponent(std::string_view text) { return ReadNumber(text, true); }
 
 double RoundHalfAway(double value) { return std::round(value); }
 

@@ -2,8 +2,7 @@
 // values, answers and stored lines: leading blanks are skipped; an optional
 // sign, digits and an optional decimal point with digits follow; reading
 // stops at the first character that does not fit; a text that does not begin
-// with a number has the value 0. An exponent (E or D, then an optional sign
-// and digits) is taken too, as numbers typed into numeric fields may carry one.
+// with a number has the value 0. There is no exponent: "2E3" is worth 2.
 #ifndef KX_COMMON_NUMERIC_VALUE_H_
 #define KX_COMMON_NUMERIC_VALUE_H_
 
@@ -13,6 +12,10 @@
 namespace kx {
 
 double NumericValue(std::string_view text);
+// The same, also taking an exponent (E or D, then an optional sign and
+// digits) after the number: for numbers that other programs wrote, such as
+// a number cell of a DIF file.
+double NumericValueWithExponent(std::string_view text);
 
 // Rounds to the nearest whole number, halves away from zero.
 double RoundHalfAway(double value);

@@ -47,12 +47,23 @@ void AppendCellRow(const Layout& layout, const std::vector<std::string>& texts, 
   }
 }
 
+// A text in quotes, a quote inside it doubled, so that a reader that takes a
+// quoted value whole (the import, a spreadsheet) gets back exactly the text.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
 void AppendDifTextRow(const std::vector<std::string>& texts, std::string& out) {
   Line(out, "-1,0");
   Line(out, "BOT");
   for (const std::string& text : texts) {
     Line(out, "1,0");
-    Line(out, "\"" + text + "\"");
+    Line(out, Quoted(text));
   }
 }
 
@@ -63,14 +74,7 @@ void AppendMailMergeRecord(const Layout& layout, std::string_view record, std::s
     if (IsNumeric(layout, i)) {
       out += value;
     } else if (!value.empty()) {
-      // A quote inside the value is doubled, so that a reader that takes a
-      // quoted value whole gets back exactly what was stored.
-      out += '"';
-      for (char c : value) {
-        if (c == '"') out += '"';
-        out += c;
-      }
-      out += '"';
+      out += Quoted(value);
     }
   }
   out += kLineEnd;
@@ -154,7 +158,7 @@ void AppendExportRecord(ExportFormat format, const Layout& layout, std::string_v
           Line(out, "V");
         } else {
           Line(out, "1,0");
-          Line(out, "\"" + ExportValue(layout, i, record) + "\"");
+          Line(out, Quoted(ExportValue(layout, i, record)));
         }
       }
       break;

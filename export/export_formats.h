@@ -18,7 +18,8 @@
 //   /X>A1:>F120:       column N + 1, then the record count it is given.
 // NAME.DIF, Data Interchange Format: TABLE 0,1 "" / VECTORS 0,N "" /
 // TUPLES 0,count "" / DATA 0,0 "", then per row "-1,0" "BOT" and per cell
-// either 1,0 "text" or 0,number V; at the end "-1,0" "EOD".
+// either 1,0 "text" (a quote inside doubled, field names too) or 0,number V;
+// at the end "-1,0" "EOD".
 // NAME.TXT: the first L characters of every record, blanks kept.
 #ifndef KX_EXPORT_EXPORT_FORMATS_H_
 #define KX_EXPORT_EXPORT_FORMATS_H_

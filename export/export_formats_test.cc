@@ -57,8 +57,14 @@ TEST(ExportFormats, Dif) {
                    "-1,0", "BOT", "1,0", "\"==========\"", "1,0", "\"========\"", "1,0", "\"=======\"",      //
                    "-1,0", "BOT", "1,0", "\"SMITH\"", "1,0", "\"BOSTON\"", "0,12.5", "V",                    //
                    "-1,0", "BOT", "1,0", "\"  A\"", "1,0", "\"\"", "0,.25", "V",                             //
-                   "-1,0", "BOT", "1,0", "\"O\"NEIL\"", "1,0", "\"X, Y\"", "0,0", "V",                       //
+                   "-1,0", "BOT", "1,0", "\"O\"\"NEIL\"", "1,0", "\"X, Y\"", "0,0", "V",                   //
                    "-1,0", "EOD"}));
+  // Every quote inside a string cell is doubled, field names included.
+  Layout layout = MakeLayout({{"5\"SIZE", 6}});
+  EXPECT_EQ(ExportFile(ExportFormat::kDif, layout, {JoinRecord(layout, {"a\"\"b"})}, 0),
+            Lines({"TABLE", "0,1", "\"\"", "VECTORS", "0,1", "\"\"", "TUPLES", "0,1", "\"\"", "DATA", "0,0", "\"\"",
+                   "-1,0", "BOT", "1,0", "\"5\"\"SIZE\"", "-1,0", "BOT", "1,0", "\"======\"",  //
+                   "-1,0", "BOT", "1,0", "\"a\"\"\"\"b\"", "-1,0", "EOD"}));
 }
 
 TEST(ExportFormats, Text) {
@@ -118,7 +124,7 @@ TEST(ExportFormats, FieldValues) {
       {"      letters ", "", "0"},
       {"AB    0.25    ", "AB", ".25"},
       {"x     -3      ", "x", "-3"},
-      {"      1E3     ", "", "1000"},
+      {"      1E3     ", "", "1"},  // no exponent: the E ends the number
       {"ABCDEF-0.5abc ", "ABCDEF", "-.5"},
   };
   for (const Case& c : cases) {

@@ -100,14 +100,14 @@ std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
 // whole, decimal, negative, small and large numbers, and letters in a
 // numeric field.
 struct Sample {
-  Layout layout = MakeLayout({{"NAME", 12}, {"CITY, STATE", 14}, {"AMOUNT#", 12}, {"CODE", 6}});
+  Layout layout = MakeLayout({{"NAME", 12}, {"CITY, STATE", 14}, {"AMOUNT#", 12}, {"CO\"DE", 6}});
   std::vector<std::vector<std::string>> values = {
       {"SMITH", "BOSTON, MA", "  12.50", "007"},
       {"O\"NEIL", "", "0.25", "=1+1"},
       {"  Adams", "say \"hi\"", "-3", "+12"},
       {"Baker", "Austin", "abc", ""},
       {"Zorn", "El Paso", "1234567.89", "-"},
-      {"Young", "Reno", "-0.0125", "X"},
+      {"Young", "Re\"\"no", "-0.0125", "\"\"X\""},
   };
   std::vector<std::string> Records() const {
     std::vector<std::string> records;
@@ -139,7 +139,7 @@ TEST(OutsideReaders, SpreadsheetReadsOurDif) {
   ASSERT_TRUE(std::filesystem::exists(csv)) << "the spreadsheet wrote no CSV";
   const auto rows = ParseCsv(ReadBytes(csv));
   ASSERT_EQ(rows.size(), 2 + s.values.size()) << ReadBytes(csv);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"NAME", "CITY, STATE", "AMOUNT#", "CODE"}));
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"NAME", "CITY, STATE", "AMOUNT#", "CO\"DE"}));
   EXPECT_EQ(rows[1], (std::vector<std::string>{std::string(12, '='), std::string(14, '='), std::string(12, '='),
                                                std::string(6, '=')}));
   for (size_t r = 0; r < s.values.size(); ++r) {

@@ -157,7 +157,7 @@ int FixProgram::Run() {
   console_.WriteLine("Scanning " + db_ + ".DTA...");
   RecordFile data;
   data.Open(platform_.drives, db_, ".DTA", static_cast<size_t>(layout_.record_size()), key_);
-  const RepairPlan plan = PlanRepair(data);
+  const RepairPlan plan = PlanRepair(data, key_);
   if (plan.records > kMaxRecords || plan.physical_records >= INT_MAX) {
     return Stop("The data holds more than" + NumberText(kMaxRecords) +
                 " records, more than an index can number. Nothing was changed.");
@@ -171,7 +171,7 @@ int FixProgram::Run() {
   }
   if (!plan.proper_end) {
     if (plan.repairs.empty()) console_.WriteLine("No fixes were necessary");
-    const int end = static_cast<int>(plan.physical_records + 1);
+    const int end = static_cast<int>(plan.end_record != 0 ? plan.end_record : plan.physical_records + 1);
     data.Write(end, ProperEndMarker(static_cast<size_t>(layout_.record_size())));
     console_.WriteLine("Endfile written at #" + NumberText(end));
   }

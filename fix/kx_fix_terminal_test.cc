@@ -58,11 +58,11 @@ TEST(KxFixTerminal, RepairsADamagedDatabaseThatTheMainProgramThenOpens) {
     ASSERT_TRUE(term.WaitFor("KX-ENDED")) << term.Screen();
     const std::string screen = term.Screen();
     EXPECT_NE(screen.find("   Fixed a record at # 2"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("Endfile written at # 5"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Endfile written at # 4"), std::string::npos) << screen;
     EXPECT_NE(screen.find(" 3 index records created."), std::string::npos) << screen;
     EXPECT_NE(screen.find("Index created successfully."), std::string::npos) << screen;
   }
-  EXPECT_EQ(ReadAll(data / "A" / "CLIENTS.INX"), "SMBO0001@OAU0002ADCH0003\\   0004");
+  EXPECT_EQ(ReadAll(data / "A" / "CLIENTS.INX"), "SMBO0001@OAU0002ADCH0003\\\\  0004");
   {
     TerminalSession term(data, base);
     ASSERT_TRUE(term.started());

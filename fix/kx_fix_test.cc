@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "base/kx_base.h"
 #include "common/field_layout.h"
 #include "common/header_file.h"
+#include "common/record_file.h"
 #include "common/scrambler.h"
+#include "fix/repair_scan.h"
 #include "platform/fault_injection.h"
 #include "platform/file_error.h"
+#include "import/kx_impor.h"
 #include "testing/headless_machine.h"
 
 namespace kx {
@@ -96,7 +100,7 @@ TEST(KxFix, TheHealthyExampleNeedsNoFixesAndGetsAPhysicalIndex) {
       "",
       "Scanning B:CLIENTS.DTA...",
       "No fixes were necessary",
-      "Endfile written at # 52",
+      "Endfile written at # 51",
       "",
       "Building new index...",
       " 50 index records created.",
@@ -110,14 +114,16 @@ TEST(KxFix, TheHealthyExampleNeedsNoFixesAndGetsAPhysicalIndex) {
   EXPECT_EQ(m.line_console.clears(), 1);
   EXPECT_FALSE(m.line_console.line_wrap());
 
-  // The data is kept; the proper end marker goes to record 52, over the NULs.
-  EXPECT_EQ(m.ReadFile("B:CLIENTS.DTA").substr(0, 5100), ExampleData().substr(0, 5100));
-  EXPECT_EQ(m.ReadFile("B:CLIENTS.DTA").substr(5100), "\\\\^" + std::string(97, ' '));
+  // The data is kept; the main program's end marker at record 51 becomes
+  // the proper one, and the NULs behind it stay.
+  std::string repaired = ExampleData();
+  repaired.replace(5000, 100, "\\\\^" + std::string(97, ' '));
+  EXPECT_EQ(m.ReadFile("B:CLIENTS.DTA"), repaired);
 
   // 51 entries, the last one the end marker built from record 51.
   std::string index;
   for (int r = 1; r <= 50; ++r) index += "NACI  " + Digits4(r);
-  index += "\\     0051";
+  index += "\\\\    0051";
   EXPECT_EQ(m.ReadFile("B:CLIENTS.INX"), index);
 }
 
@@ -133,7 +139,7 @@ TEST(KxFix, ADamagedRecordAnywhereInTheExampleIsRepaired) {
     EXPECT_EQ(m.RunLines(KxFix, "B\nCLIENTS\n"), 0);
     const Lines scan = {"Scanning B:CLIENTS.DTA...",
                         "   Fixed a record at # " + std::to_string(damaged),
-                        "Endfile written at # 52",
+                        "Endfile written at # 51",
                         "",
                         "The repaired records now have an '@' as",
                         "    their first character.",
@@ -192,37 +198,38 @@ TEST(KxFix, DamageCases) {
   const std::string deleted = "///////\r";
   const Case cases[] = {
       {"a damaged last record before the end marker", Shop("AB", 'A') + Shop("\\CD", 'B') + kShopEnd,
-       Shop("AB", 'A') + Shop("@CD", 'B') + kShopEnd + kProperEnd,
-       {"   Fixed a record at # 2", "Endfile written at # 4", "", "The repaired records now have an '@' as",
+       Shop("AB", 'A') + Shop("@CD", 'B') + kProperEnd,
+       {"   Fixed a record at # 2", "Endfile written at # 3", "", "The repaired records now have an '@' as",
         "    their first character."},
-       "ABA 0001@CB 0002\\   0003"},
+       "ABA 0001@CB 0002\\\\  0003"},
       {"damage among the last three records of a padded file",
        Shop("AB", 'A') + Shop("CD", 'B') + Shop("\\EF", 'C') + Shop("GH", 'D') + kShopEnd + std::string(88, '\0'),
-       Shop("AB", 'A') + Shop("CD", 'B') + Shop("@EF", 'C') + Shop("GH", 'D') + kShopEnd + std::string(88, '\0') +
-           kProperEnd,
-       {"   Fixed a record at # 3", "Endfile written at # 17", "", "The repaired records now have an '@' as",
+       Shop("AB", 'A') + Shop("CD", 'B') + Shop("@EF", 'C') + Shop("GH", 'D') + kProperEnd + std::string(88, '\0'),
+       {"   Fixed a record at # 3", "Endfile written at # 5", "", "The repaired records now have an '@' as",
         "    their first character."},
-       "ABA 0001CDB 0002@EC 0003GHD 0004\\   0005"},
+       "ABA 0001CDB 0002@EC 0003GHD 0004\\\\  0005"},
       {"a stale end marker between live records", Shop("AB", 'A') + kShopEnd + Shop("CD", 'B') + kShopEnd,
-       Shop("AB", 'A') + "@       " + Shop("CD", 'B') + kShopEnd + kProperEnd,
-       {"   Fixed a record at # 2", "Endfile written at # 5", "", "The repaired records now have an '@' as",
+       Shop("AB", 'A') + "@       " + Shop("CD", 'B') + kProperEnd,
+       {"   Fixed a record at # 2", "Endfile written at # 4", "", "The repaired records now have an '@' as",
         "    their first character."},
-       "ABA 0001@   0002CDB 0003\\   0004"},
+       "ABA 0001@   0002CDB 0003\\\\  0004"},
       {"an add cut short: two end markers", Shop("AB", 'A') + kShopEnd + kShopEnd,
-       Shop("AB", 'A') + kShopEnd + kShopEnd + kProperEnd, {"No fixes were necessary", "Endfile written at # 4"},
-       "ABA 0001\\   0002"},
+       Shop("AB", 'A') + kProperEnd + kShopEnd, {"No fixes were necessary", "Endfile written at # 2"},
+       "ABA 0001\\\\  0002"},
+      {"a tail of end-of-data bytes after the end marker",
+       Shop("AB", 'A') + kShopEnd + "\\\\^ \r\n\\ " + "^^^^^^^^" + std::string(3, '\0') + "\\\r\n",
+       Shop("AB", 'A') + kProperEnd + "\\\\^ \r\n\\ " + "^^^^^^^^" + std::string(3, '\0') + "\\\r\n",
+       {"No fixes were necessary", "Endfile written at # 2"}, "ABA 0001\\\\  0002"},
       {"a deleted record stays deleted", Shop("AB", 'A') + deleted + kShopEnd,
-       Shop("AB", 'A') + deleted + kShopEnd + kProperEnd, {"No fixes were necessary", "Endfile written at # 4"},
-       "ABA 0001/// 0002\\   0003"},
+       Shop("AB", 'A') + deleted + kProperEnd, {"No fixes were necessary", "Endfile written at # 3"},
+       "ABA 0001/// 0002\\\\  0003"},
       {"no end marker at all", Shop("AB", 'A') + Shop("CD", 'B'), Shop("AB", 'A') + Shop("CD", 'B') + kProperEnd,
        {"No fixes were necessary", "Endfile written at # 3"}, "ABA 0001CDB 0002\\\\  0003"},
-      {"a record of a backslash and a carriage return is damaged", Shop("\\", ' '),
-       "@      \r" + kProperEnd,
-       {"   Fixed a record at # 1", "Endfile written at # 2", "", "The repaired records now have an '@' as",
-        "    their first character."},
-       "@   0001\\\\  0002"},
+      {"a backslash, blanks and a carriage return end the data", Shop("\\", ' '), kProperEnd,
+       {"No fixes were necessary", "Endfile written at # 1"}, "\\\\  0001"},
       {"an empty data file", "", kProperEnd, {"No fixes were necessary", "Endfile written at # 1"}, "\\\\  0001"},
   };
+
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HeadlessMachine m;
@@ -235,6 +242,16 @@ TEST(KxFix, DamageCases) {
     EXPECT_EQ(Lines(scan.begin() + 1, scan.end() - 1), c.scan);
     EXPECT_EQ(m.ReadFile("A:SHOP.DTA"), c.repaired);
     EXPECT_EQ(m.ReadFile("A:SHOP.INX"), c.index);
+
+    // The repair converges: a second run finds its own end marker.
+    const size_t first_run = m.line_console.Lines().size();
+    EXPECT_EQ(m.RunLines(KxFix, "a\nshop\n"), 0);
+    const Lines all = m.line_console.Lines();
+    scan = Between(Lines(all.begin() + static_cast<long>(first_run), all.end()), "Scanning A:SHOP.DTA...",
+                   "Building new index...");
+    EXPECT_EQ(scan, (Lines{"Scanning A:SHOP.DTA...", ""}));
+    EXPECT_EQ(m.ReadFile("A:SHOP.DTA"), c.repaired);
+    EXPECT_EQ(m.ReadFile("A:SHOP.INX"), c.index);
   }
 }
 
@@ -244,9 +261,9 @@ TEST(KxFix, RecordsOfTwoBytesKeepTheirEndMarkersOverRepeatedRuns) {
   HeadlessMachine m;
   m.WriteFile("A:ONE.HDR", "X\r\n 1\r\n");
   m.WriteFile("A:ONE.DTA", "A\rB\r\\ ");
-  for (const std::string data : {"A\rB\r\\ \\\\", "A\rB\r\\ \\\\\\\\"}) {
+  for (int run = 1; run <= 3; ++run) {
     EXPECT_EQ(m.RunLines(KxFix, "A\nONE\n"), 0);
-    EXPECT_EQ(m.ReadFile("A:ONE.DTA"), data);
+    EXPECT_EQ(m.ReadFile("A:ONE.DTA"), "A\rB\r\\\\");
     EXPECT_EQ(m.ReadFile("A:ONE.INX"), "A 0001B 0002\\ 0003");
   }
   EXPECT_EQ(m.line_console.transcript().find("Fixed"), std::string::npos);
@@ -291,12 +308,133 @@ TEST(KxFix, AProtectedDatabaseIsRepairedScrambledAtEveryNumber) {
   m.WriteFile("A:SAFE!.DTA", Scrambled({Shop("AB", 'A'), Shop("\\CD", 'B'), Shop("EF", 'C'), kShopEnd}, key));
   m.WriteFile("A:SAFE!.INX", Scrambled({std::string(8, '\\')}, key));
   EXPECT_EQ(m.RunLines(KxFix, "A\nsafe!\nKey-9\n"), 0);
-  EXPECT_EQ(Between(m.line_console.Lines(), "   Fixed a record at # 2", "Endfile written at # 5"),
+  EXPECT_EQ(Between(m.line_console.Lines(), "   Fixed a record at # 2", "Endfile written at # 4"),
             Lines{"   Fixed a record at # 2"});
   EXPECT_EQ(m.ReadFile("A:SAFE!.DTA"),
-            Scrambled({Shop("AB", 'A'), Shop("@CD", 'B'), Shop("EF", 'C'), kShopEnd, kProperEnd}, key));
-  EXPECT_EQ(m.ReadFile("A:SAFE!.INX"), Scrambled({"ABA 0001", "@CB 0002", "EFC 0003", "\\   0004"}, key));
+            Scrambled({Shop("AB", 'A'), Shop("@CD", 'B'), Shop("EF", 'C'), kProperEnd}, key));
+  EXPECT_EQ(m.ReadFile("A:SAFE!.INX"), Scrambled({"ABA 0001", "@CB 0002", "EFC 0003", "\\\\  0004"}, key));
   EXPECT_EQ(m.ReadFile("A:SAFE!.DTA").find("CD"), std::string::npos) << "nothing stored in the clear";
+}
+
+// Record r of a database of these fields: every field holds its letter and
+// the record's number, blank-filled; then the carriage return.
+std::string NumberedRecord(const std::vector<FieldDef>& fields, int r) {
+  std::string record;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    std::string value = std::string(1, static_cast<char>('A' + i % 26)) + Digits4(r);
+    value.resize(static_cast<size_t>(fields[i].length), ' ');
+    record += value;
+  }
+  return record + "\r";
+}
+
+// A clone as the report program writes it: its records, then the end line of
+// 255 backslashes and CR LF; the index is that line alone. A protected clone
+// has each record scrambled with its number and the end line as one text
+// with the number after the last record.
+void WriteClone(HeadlessMachine& m, const std::string& db, const std::vector<FieldDef>& fields, int records,
+                const ScrambleKey& key) {
+  std::string data;
+  for (int r = 1; r <= records; ++r) {
+    std::string record = NumberedRecord(fields, r);
+    Scramble(record, static_cast<uint16_t>(r), key);
+    data += record;
+  }
+  std::string end_line = std::string(255, '\\') + "\r\n";
+  std::string index_line = end_line;
+  Scramble(end_line, static_cast<uint16_t>(records + 1), key);
+  Scramble(index_line, 1, key);
+  m.WriteFile(db + ".HDR", FormatHeader(fields, key));
+  m.WriteFile(db + ".DTA", data + end_line);
+  m.WriteFile(db + ".INX", index_line);
+}
+
+std::vector<FieldDef> Fields(std::initializer_list<int> lengths) {
+  std::vector<FieldDef> fields;
+  for (int length : lengths) fields.push_back({"F" + std::to_string(fields.size() + 1), length});
+  return fields;
+}
+
+TEST(KxFix, ARepairedDatabaseOpensCleanAndASecondRunChangesNothing) {
+  // A clone's end line spans several records when they are shorter than
+  // it; the records of an import are as long as a header allows.
+  std::vector<FieldDef> widest_fields;
+  for (int i = 1; i <= kMaxFields; ++i) widest_fields.push_back({"F" + std::to_string(i), 65});
+  struct Case {
+    const char* what;
+    std::string name;      // on drive A
+    std::string code;      // empty: not protected
+    std::vector<FieldDef> fields;
+    int records;
+    bool imported;         // by the import program, else a clone
+  };
+  const Case cases[] = {
+      {"a clone with R = 31", "CLONE", "", Fields({20, 10}), 400, false},
+      {"a protected clone with R = 31", "CLONE!", "Key-9", Fields({20, 10}), 400, false},
+      {"a clone with R = 100", "CLONE", "", Fields({30, 20, 49}), 50, false},
+      {"an import with R = 2,666", "WIDE", "", widest_fields, 30, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessMachine m;
+    const std::string db = "A:" + c.name;
+    const ScrambleKey key = DeriveKey(c.code);
+    const Layout layout = MakeLayout(c.fields);
+    if (c.imported) {
+      m.WriteFile(db + ".HDR", FormatHeader(c.fields, key));
+      m.WriteFile(db + ".INX", std::string(255, '\\'));
+      std::string text;
+      for (int r = 1; r <= c.records; ++r) {
+        std::string record = NumberedRecord(c.fields, r);
+        text += record.substr(0, record.size() - 1) + "\r\n";
+      }
+      m.WriteFile("B:IN.TXT", text);
+      ASSERT_EQ(m.RunLines(KxImpor, "b\nin.txt\na\n" + c.name + "\n2\n"), 0) << m.line_console.transcript();
+    } else {
+      WriteClone(m, db, c.fields, c.records, key);
+    }
+    const std::string answers = "A\n" + c.name + "\n" + (c.code.empty() ? "" : c.code + "\n");
+
+    size_t from = m.line_console.Lines().size();
+    ASSERT_EQ(m.RunLines(KxFix, answers), 0);
+    Lines all = m.line_console.Lines();
+    Lines run(all.begin() + static_cast<long>(from), all.end());
+    const std::string marker_at = "Endfile written at #" + std::string(" ") + std::to_string(c.records + 1);
+    EXPECT_EQ(Between(run, "Scanning " + db + ".DTA...", "Building new index..."),
+              (Lines{"Scanning " + db + ".DTA...", "No fixes were necessary", marker_at, ""}));
+    EXPECT_EQ(Between(run, " " + std::to_string(c.records) + " index records created.", ""),
+              Lines{" " + std::to_string(c.records) + " index records created."});
+
+    // The records are kept and the end marker stands where the data ended.
+    RecordFile data;
+    data.Open(m.drives, db, ".DTA", static_cast<size_t>(layout.record_size()), key);
+    for (int r = 1; r <= c.records; ++r) ASSERT_EQ(data.Read(r), NumberedRecord(c.fields, r)) << r;
+    EXPECT_EQ(data.Read(c.records + 1), ProperEndMarker(static_cast<size_t>(layout.record_size())));
+    data.Close();
+    RecordFile index;
+    index.Open(m.drives, db, ".INX", static_cast<size_t>(layout.entry_size), key);
+    EXPECT_EQ(CountRecords(index), c.records);
+    EXPECT_EQ(index.SizeBytes(), static_cast<uint64_t>((c.records + 1) * layout.entry_size)) << "no entry past the end";
+    index.Close();
+
+    // A second run changes no byte.
+    const auto repaired = Folder(m, 'A');
+    from = m.line_console.Lines().size();
+    ASSERT_EQ(m.RunLines(KxFix, answers), 0);
+    all = m.line_console.Lines();
+    run = Lines(all.begin() + static_cast<long>(from), all.end());
+    EXPECT_EQ(Between(run, "Scanning " + db + ".DTA...", "Building new index..."),
+              (Lines{"Scanning " + db + ".DTA...", ""}));
+    EXPECT_EQ(Folder(m, 'A'), repaired);
+
+    // The main program opens it without the index warning.
+    const std::string code = c.code.empty() ? "" : c.code + "{ENTER}";
+    const RunResult opened = m.Run(RunKxBase, "a{ENTER}" + c.name + "{ENTER}" + code);
+    EXPECT_EQ(m.console.RowText(1), db + ": " + std::to_string(c.records) + " Records") << m.console.Dump();
+    EXPECT_EQ(m.console.RowText(25), "Your Command:");
+    EXPECT_EQ(m.console.Dump().find("INDEX appears"), std::string::npos);
+    EXPECT_TRUE(opened.keys_ran_out);
+  }
 }
 
 TEST(KxFix, StopsWithoutWritingAnything) {
@@ -366,7 +504,7 @@ TEST(KxFix, AnIndexNumbersAtMost9999Records) {
     EXPECT_EQ(m.RunLines(KxFix, "A\nSHOP\n"), 0);
     const std::string inx = m.ReadFile("A:SHOP.INX");
     ASSERT_EQ(inx.size(), 10000u * 8);
-    EXPECT_EQ(inx.substr(9998 * 8), "R9A 9999\\   0000");
+    EXPECT_EQ(inx.substr(9998 * 8), "R9A 9999\\\\  0000");
     EXPECT_EQ(Between(m.line_console.Lines(), " 9999 index records created.", ""),
               Lines{" 9999 index records created."});
   }
@@ -417,24 +555,20 @@ TEST(KxFix, AFailedWriteLeavesFilesThatASecondRunCompletes) {
       EXPECT_GT(n, 3) << "two repairs, the end marker and the index at the least";
       break;
     }
-    // Each record is old or repaired; the index is the old one whole.
+    // Each record is old or repaired (the old end marker old or the proper
+    // one); the index is the old one whole.
     const std::string dta = m.ReadFile("A:SHOP.DTA");
     for (size_t r = 0; r < damaged.size() / 8; ++r) {
       const std::string now = dta.substr(r * 8, 8), before = damaged.substr(r * 8, 8);
-      EXPECT_TRUE(now == before || now == "@" + before.substr(1)) << "record " << r + 1 << ": " << now;
+      EXPECT_TRUE(now == before || now == (before == kShopEnd ? kProperEnd : "@" + before.substr(1)))
+          << "record " << r + 1 << ": " << now;
     }
     EXPECT_EQ(m.ReadFile("A:SHOP.INX"), old_index);
     EXPECT_EQ(Folder(m, 'A').size(), 3u) << "no temporary file is left";
-    // A run stopped after its end marker was written leaves it behind the
-    // data; the second run puts its own after it.
+    // The end marker takes the place of the old one, so a second run makes
+    // the same files, wherever the first one stopped.
     EXPECT_EQ(m.RunLines(KxFix, "A\nSHOP\n"), 0);
-    const auto now = Folder(m, 'A');
-    ASSERT_EQ(now.size(), 3u);
-    EXPECT_EQ(now[2], repaired[2]) << "the index";
-    const std::string& repaired_dta = repaired[0].second;
-    EXPECT_EQ(now[0].second.substr(0, repaired_dta.size()), repaired_dta);
-    const std::string extra = now[0].second.substr(repaired_dta.size());
-    EXPECT_TRUE(extra.empty() || extra == kProperEnd) << extra;
+    EXPECT_EQ(Folder(m, 'A'), repaired);
     ASSERT_LT(n, 20);
   }
 }

@@ -1,17 +1,23 @@
 // Deciding what a repair does to a data file, before anything is written.
 //
 // Every reader takes a data record that begins with "\" for the end of the
-// data, so a stray "\" hides everything behind it. The scan reads every whole
-// record of the file in order and stops at the first of:
+// data, so a stray "\" hides everything behind it. The scan reads the records
+// of the file in order and stops at the first of:
 //   - a record beginning with "\\^": the proper end marker this program and
-//     the copy utility write;
-//   - a data end marker ("\" followed only by blanks, as the main program
-//     and the import write it) behind which the file holds nothing but more
-//     end markers, blanks or NUL bytes: the data ends there and is whole.
+//     the copy utility write; the data ends there and nothing is written;
+//   - a record beginning with "\" that, like everything after it to the end
+//     of the file, holds only end-of-data bytes ("\", "^", blanks, CR, LF,
+//     NUL): the end marker of the main program or the import, or the line of
+//     backslashes that ends a clone. The data ends there, and that record
+//     becomes the proper end marker.
 // Every other record beginning with "\" is damaged wherever it lies (a stale
 // end marker between live records too) and is repaired by "@". When the
 // scan meets no end, a proper end marker goes just past the last physical
-// record.
+// record. So a second run finds its own end marker and changes nothing.
+//
+// In a protected database the tail is judged on the unscrambled bytes; a
+// clone's end line is unscrambled as the one text it was scrambled as, with
+// the number of the record it starts at.
 //
 // Record numbers of the data file count from 1; the physical record count P
 // is the file size over the record size, rounded to the nearest whole number.
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "common/record_file.h"
+#include "common/scrambler.h"
 
 namespace kx {
 
@@ -32,6 +39,7 @@ struct RepairPlan {
   int64_t physical_records = 0;  // P
   std::vector<int> repairs;      // records whose leading "\" becomes the repair mark, in order
   // The record the scan stopped at (0: none; the end marker goes to P + 1).
+  // Unless it is a proper end marker already, it becomes one.
   int64_t end_record = 0;
   bool proper_end = false;       // the scan stopped at a "\\^" record
   // Records before the end of the data: what the new index will list.
@@ -45,13 +53,10 @@ std::string ProperEndMarker(size_t record_size);
 // record size where records are shorter than that.
 bool IsProperEndMarker(std::string_view record);
 
-// True for "\" followed only by blanks.
-bool IsDataEndMarker(std::string_view record);
-
-// Reads the (unscrambled) data file and plans its repair. Stops reading once
+// Reads the data file (opened with `key`) and plans its repair. Stops reading once
 // the data is known to hold more than 9,999 records; `records` then exceeds
 // the limit.
-RepairPlan PlanRepair(const RecordFile& data);
+RepairPlan PlanRepair(const RecordFile& data, const ScrambleKey& key);
 
 }  // namespace kx
 

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   kx::RecordFile records;
   records.Open(drives, "A:F", ".DTA", record_size, key);
-  kx::RepairPlan plan = kx::PlanRepair(records);
+  kx::RepairPlan plan = kx::PlanRepair(records, key);
   const int64_t whole = static_cast<int64_t>(size / record_size);
   if (plan.physical_records < whole || plan.physical_records > whole + 1) __builtin_trap();
   int last = 0;

@@ -66,6 +66,12 @@ ImportResult ImportDatabase(const Drives& drives, std::string_view db, const Lay
         result.records = k - 1;
         return result;
       }
+      if (outcome == ReadOutcome::kNumberTooLarge) {
+        result.status = ImportStatus::kNumberTooLarge;
+        result.records = k - 1;
+        result.overflow = reader.overflow();
+        return result;
+      }
       if (k > kMaxRecords) {
         result.status = ImportStatus::kTooManyRecords;
         result.records = k - 1;

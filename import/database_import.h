@@ -2,8 +2,9 @@
 // to new data and index files beside the database's own (record k is data
 // record k and index entry k, then the end markers at k); the database's
 // files are replaced only once the whole input has been read and written.
-// Any failure before that (input that ends inside a DIF tuple, more records
-// than an index entry can number, a read or write error, a killed process)
+// Any failure before that (input that ends inside a DIF tuple, a number too
+// large for its field, more records than an index entry can number, a read or
+// write error, a killed process)
 // leaves the database exactly as it was.
 //
 // The data file is put in place first, then the index. Should the index
@@ -26,6 +27,7 @@ namespace kx {
 enum class ImportStatus {
   kImported,
   kEndsInsideTuple,
+  kNumberTooLarge,  // see `overflow`
   kTooManyRecords,  // more than 9,999
   kFailed,          // a read or write error; the database is unchanged
   kIndexNotReplaced,  // the new data is in place, the old index beside it
@@ -35,6 +37,7 @@ struct ImportResult {
   ImportStatus status = ImportStatus::kFailed;
   int records = 0;       // records imported (or read before the failure)
   int error_number = 0;  // the file error of kFailed and kIndexNotReplaced
+  NumberOverflow overflow;  // of kNumberTooLarge
 };
 
 ImportResult ImportDatabase(const Drives& drives, std::string_view db, const Layout& layout,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -75,6 +77,41 @@ TEST(DifCells, TextAndNumbers) {
       {"1E+20", " 100000000000000000000"},    {"70000", " 70000"}, {"1234567.89", " 1234567.89"},
   };
   for (const Case& c : numbers) EXPECT_EQ(DifNumber(c.in), c.text) << c.in;
+}
+
+TEST(FitNumber, RoundsDecimalsToFitAndNeverCuts) {
+  const struct {
+    const char* number;
+    size_t length;
+    std::optional<std::string> fitted;
+  } cases[] = {
+      {" 12.5", 8, " 12.5"},                // fits as it is
+      {" 1234567.8", 9, " 1234568"},        // no decimal left: whole, no trailing point
+      {" 1234567.85", 10, " 1234567.9"},    // as many decimals as fit
+      {" 1.25", 4, " 1.3"},                 // a half away from zero
+      {"-1.25", 4, "-1.3"},
+      {" 9.96", 4, " 10"},                  // the carry, then no trailing zero
+      {" 99.95", 5, " 100"},
+      {"-.45", 3, "-.5"},
+      {"-.4", 2, " 0"},                     // no minus before a zero
+      {" .25", 3, " .3"},
+      {" 12345678", 8, "12345678"},         // a whole number gives up its blank
+      {" 12345678.4", 8, "12345678"},
+      {"1234.567", 6, "1234.6"},            // a mail-merge value keeps its form
+      {" 2E-70", 3, " 0"},
+      {" 123456789012", 8, std::nullopt},   // the whole part cannot fit
+      {" 99999999.5", 8, std::nullopt},
+      {"-12345678", 8, std::nullopt},
+      {" 1.797693134862316E+308", 65, std::nullopt},
+      {"-1E+300", 65, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FitNumber(c.number, c.length, c.number[0] != '-' ? c.number[0] == ' ' : true), c.fitted)
+        << c.number << " in " << c.length;
+  }
+  // A typed number has no blank before it.
+  EXPECT_EQ(FitNumber("-.4", 2, false), "0");
+  EXPECT_EQ(FitNumber("1234567.8", 8, false), "1234568");
 }
 
 class RecordReaderTest : public ::testing::Test {

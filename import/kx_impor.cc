@@ -183,6 +183,10 @@ int Impor::Import(ImportFormat format, const Layout& layout, const ScrambleKey& 
       break;
     case ImportStatus::kEndsInsideTuple:
       return Stop(input_ + " ends inside a tuple" + unchanged);
+    case ImportStatus::kNumberTooLarge:
+      return Stop("Line " + std::to_string(result.overflow.line) + " of " + input_ + ": " + result.overflow.number +
+                  " does not fit " + result.overflow.field + " (" + std::to_string(result.overflow.length) +
+                  " characters)" + unchanged);
     case ImportStatus::kTooManyRecords:
       return Stop(input_ + " holds more than " + std::to_string(kMaxRecords) + " records" + unchanged);
     case ImportStatus::kFailed:

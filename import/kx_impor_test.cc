@@ -185,6 +185,71 @@ TEST_F(KxImporTest, FailuresDuringTheImportSayTheDatabaseIsUnchanged) {
   }
 }
 
+// A DIF file of one tuple: a number cell for each value given.
+std::string DifNumbers(const std::vector<std::string>& numbers) {
+  std::string dif = "TABLE\n0,1\n\"\"\nDATA\n0,0\n\"\"\n-1,0\nBOT\n";
+  for (const std::string& n : numbers) dif += "0," + n + "\nV\n";
+  return dif + "-1,0\nEOD\n";
+}
+
+TEST(KxImporNumbers, DecimalsAreRoundedToFitTheirField) {
+  const std::vector<FieldDef> fields = {{"NAME", 4}, {"AMOUNT#", 9}, {"SHORT#", 4}};
+  struct Case {
+    const char* format;
+    std::string input;
+    std::string record;  // the fields, without the carriage return
+  };
+  const Case cases[] = {
+      {"3", DifNumbers({"1", "1234567.8", "1.25"}), " 1   1234568  1.3"},
+      // A DIF cell may carry an exponent; a whole number gives up its blank.
+      {"3", DifNumbers({"2E3", "-1234.5678", "-.456"}), "2000-1234.568-.46"},
+      {"1", "X,1234567.891,9.996\r\n", "X   1234567.910  "},
+      // A value that fits stays as it is; a text field is cut as ever.
+      {"1", "LONGER,12.50,abcdefg\r\n", "LONG12.50    abcd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    HeadlessMachine m;
+    WriteSampleDatabase(m, "A:CLIENTS", fields, {});
+    m.WriteFile("B:IN.TXT", c.input);
+    EXPECT_EQ(m.RunLines(KxImpor, std::string("b\nin.txt\na\nclients\n") + c.format + "\n"), 0)
+        << m.line_console.transcript();
+    EXPECT_EQ(m.ReadFile("A:CLIENTS.DTA"), c.record + "\r\\" + std::string(17, ' '));
+  }
+}
+
+// A number whose whole part cannot fit its field stops the import, naming
+// the line, and the database keeps its records.
+TEST(KxImporNumbers, ANumberThatCannotFitStopsTheImport) {
+  const std::vector<FieldDef> fields = {{"NAME", 4}, {"NUM#", 8}};
+  const std::string dif_start = "TABLE\n0,1\n\"\"\nDATA\n0,0\n\"\"\n-1,0\nBOT\n1,0\n\"A\"\n0,1.5\nV\n-1,0\nBOT\n1,0\n\"B\"\n";
+  struct Case {
+    const char* format;
+    std::string input;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"3", dif_start + "0,123456789012\nV\n-1,0\nEOD\n", "Line 17 of B:IN.TXT: 123456789012 does not fit NUM# (8 characters)"},
+      {"3", dif_start + "0,1e999\nV\n-1,0\nEOD\n", "Line 17 of B:IN.TXT: 1e999 does not fit NUM# (8 characters)"},
+      {"3", dif_start + "0,-1e300\nV\n-1,0\nEOD\n", "Line 17 of B:IN.TXT: -1e300 does not fit NUM# (8 characters)"},
+      {"3", "-1,0\nBOT\n0,99999999.5\nV\n", "Line 3 of B:IN.TXT: 99999999.5 does not fit NAME (4 characters)"},
+      {"1", "A,1.5\r\nB,123456789\r\n", "Line 2 of B:IN.TXT: 123456789 does not fit NUM# (8 characters)"},
+      {"1", "A,-12345678.9 \r\n", "Line 1 of B:IN.TXT: -12345678.9 does not fit NUM# (8 characters)"},
+      {"1", "A,1.5\r\nB,123456789 pounds\r\n", "Line 2 of B:IN.TXT: 123456789 pounds does not fit NUM# (8 characters)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    HeadlessMachine m;
+    WriteSampleDatabase(m, "A:CLIENTS", fields, {{"OLD", "1"}});
+    const std::string data = m.ReadFile("A:CLIENTS.DTA"), index = m.ReadFile("A:CLIENTS.INX");
+    m.WriteFile("B:IN.TXT", c.input);
+    EXPECT_EQ(m.RunLines(KxImpor, std::string("b\nin.txt\na\nclients\n") + c.format + "\n"), 1);
+    EXPECT_EQ(m.line_console.Lines().back(), c.message + "; nothing was imported, A:CLIENTS is unchanged.");
+    EXPECT_EQ(m.ReadFile("A:CLIENTS.DTA"), data);
+    EXPECT_EQ(m.ReadFile("A:CLIENTS.INX"), index);
+  }
+}
+
 class ProtectedImportTest : public ::testing::Test {
  protected:
   void SetUp() override {

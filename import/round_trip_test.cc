@@ -30,6 +30,7 @@ const std::vector<Values> kRecords = {
     {"JONES", "AUSTIN", "0.25", "", "Z"},
     {"", "X,Y,Z", "abc", "5\" PIPE", "\""},
     {"LAST", "END", "1234567", "TAIL  ", "9"},
+    {"TWO\"\"Q", "A\"\"B", "2", "\"\"", "\""},
 };
 
 class RoundTripTest : public ::testing::Test {

@@ -171,18 +171,31 @@ int LabelProgram::Run() {
   con_.WriteLine(LineRule());
   con_.Write("\n");
 
-  con_.WriteLine("What is the FileName of the");
-  con_.WriteLine("  Labels list file? ");
-  // File names are kept in upper case by every program of the system.
-  std::string name = UpperAscii(Trim(Ask("  example:  ONEUP.LST     :")));
-  con_.Write("\n");
-  const std::string file_spec = std::string(1, drive) + ":" + name;
+  // The name as typed, then with the extension the report program gives a
+  // labels list file; a name that still opens nothing is asked again, and an
+  // empty answer ends the program.
   std::optional<ListFile> file;
-  try {
-    file.emplace(p_.drives.ReadFile(file_spec));
-  } catch (const FileError& e) {
-    con_.WriteLine("Cannot open " + file_spec + ": " + e.what());
-    return 1;
+  while (!file) {
+    con_.WriteLine("What is the FileName of the");
+    con_.WriteLine("  Labels list file? ");
+    // File names are kept in upper case by every program of the system.
+    const std::string name = UpperAscii(Trim(Ask("  example:  ONEUP.LST     :")));
+    con_.Write("\n");
+    if (name.empty()) return 1;
+    const std::string file_spec = std::string(1, drive) + ":" + name;
+    try {
+      file.emplace(p_.drives.ReadFile(file_spec));
+    } catch (const FileError& e) {
+      if (name.find('.') == std::string::npos) {
+        try {
+          file.emplace(p_.drives.ReadFile(file_spec + ".LST"));
+          break;
+        } catch (const FileError&) {
+        }
+      }
+      con_.WriteLine("Cannot open " + file_spec + ": " + e.what());
+      con_.Write("\n");
+    }
   }
 
   int pitch = FindLabelPitch(*file);

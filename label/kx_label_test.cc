@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/file_error.h"
 #include "testing/headless_machine.h"
 
@@ -77,10 +79,22 @@ TEST(KxLabel, AsksThePitchWhenTheFileCannotTellAndRepeatsBadAnswers) {
   EXPECT_EQ(m.printer.output(), " ONLY LAB\r\n  \r\n  \r\n  \r\n");
 }
 
-TEST(KxLabel, AFileThatCannotBeOpenedIsNamed) {
+TEST(KxLabel, AFileThatCannotBeOpenedIsNamedAndAskedAgain) {
   HeadlessMachine m;
-  EXPECT_EQ(m.RunLines(KxLabel, "A\nMISSING.LST\n"), 1);
-  EXPECT_TRUE(Has(m.line_console.Lines(), "Cannot open A:MISSING.LST: File Not Found"));
+  m.WriteFile("B:MAILLBL.LST", SixLineLabels(1));
+  // Not found as typed nor with .LST; then the name without its extension
+  // (a single label: its height is asked).
+  EXPECT_EQ(m.RunLines(KxLabel, "B\nMISSING\nmaillbl\n6\n1\n1\n21\n1\n1\nL\n"), 0);
+  const std::vector<std::string> lines = m.line_console.Lines();
+  EXPECT_TRUE(Has(lines, "Cannot open B:MISSING: File Not Found"));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "What is the FileName of the"), 2);
+  EXPECT_EQ(m.printer.output().substr(0, 8), "NAME 1\r\n");
+  // An empty answer ends the program, nothing printed.
+  HeadlessMachine ends;
+  EXPECT_EQ(ends.RunLines(KxLabel, "A\nMISSING.LST\n\n"), 1);
+  EXPECT_TRUE(Has(ends.line_console.Lines(), "Cannot open A:MISSING.LST: File Not Found"));
+  EXPECT_FALSE(Has(ends.line_console.Lines(), "KX-LABEL ended: the input closed before every question was answered."));
+  EXPECT_TRUE(ends.printer.output().empty());
   HeadlessMachine no_drive("A");
   EXPECT_EQ(no_drive.RunLines(KxLabel, "C\n"), 1);
   EXPECT_TRUE(Has(no_drive.line_console.Lines(), "Cannot list drive C: Disk Not Ready"));

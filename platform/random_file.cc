@@ -119,6 +119,15 @@ uint64_t RandomFile::SizeBytes() const {
   return static_cast<uint64_t>(st.st_size);
 }
 
+void RandomFile::Truncate(uint64_t size) {
+  if (fd_ < 0) throw FileError(err::kBadFileNumber);
+  if (InjectFileFault(FileOp::kWrite)) throw FileError(FileErrorFromErrno(errno));
+  while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) throw FileError(FileErrorFromErrno(errno));
+  }
+  dirty_ = true;
+}
+
 void RandomFile::Sync() {
   if (fd_ >= 0 && dirty_) {
     if (::fdatasync(fd_) != 0) throw FileError(FileErrorFromErrno(errno));

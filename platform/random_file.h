@@ -39,6 +39,9 @@ class RandomFile {
   void WriteRecords(int64_t record, const char* data, size_t count);
 
   uint64_t SizeBytes() const;
+  // Cuts (or extends with NULs) the file to `size` bytes; counted as a write
+  // by the test switch. Throws FileError.
+  void Truncate(uint64_t size);
   // Puts everything written on the device.
   void Sync();
   // Syncs and closes; closing a closed file does nothing.

@@ -141,11 +141,30 @@ TEST_F(CloneRun, ScreenAfterTheClone) {
   FormatFile({":SHOP", " 1"});
   const RunResult r = Print("F{ENTER}D{ENTER}C{ENTER}N{ENTER}A{ENTER}NEW{ENTER}A{ENTER}");
   ASSERT_TRUE(r.keys_ran_out);
-  EXPECT_EQ(m_.console.RowText(19), "NEW: Database created.");
-  EXPECT_EQ(m_.console.RowText(20), "");
-  EXPECT_EQ(m_.console.RowText(21), "Remember: The first time you use it");
-  EXPECT_EQ(m_.console.RowText(22), "you must sort it.");
+  // The closing menu below, after an empty line, scrolls the screen up by one.
+  EXPECT_EQ(m_.console.RowText(18), "NEW: Database created.");
+  EXPECT_EQ(m_.console.RowText(19), "");
+  EXPECT_EQ(m_.console.RowText(20), "Remember: The first time you use it");
+  EXPECT_EQ(m_.console.RowText(21), "you must sort it.");
+  EXPECT_EQ(m_.console.RowText(22), "");
+  EXPECT_EQ(m_.console.RowText(23), "(L)List (S)Sort (F)kx-Base (Q)Quit");
+  EXPECT_EQ(m_.console.RowText(25), "Enter L,S,F, or Q:");
   EXPECT_EQ(m_.console.beeps(), 1);
+}
+
+TEST_F(CloneRun, FieldLengthListCountsItemsFromOne) {
+  Database({{"NAME", 15}, {"CITY", 10}}, {{"SMITH", "BOSTON"}});
+  std::vector<std::string> items = {":SHOP", " 1"};
+  for (int i = 2; i <= 21; ++i) items.push_back("\"T" + std::to_string(i) + "\"");
+  items.push_back(" 2");
+  FormatFile(items);
+  const RunResult r = Print("F{ENTER}D{ENTER}C{ENTER}Y{ENTER}");
+  ASSERT_TRUE(r.keys_ran_out);
+  EXPECT_EQ(m_.console.RowText(25), "Which field to change:");
+  EXPECT_EQ(m_.console.RowText(2), std::string(40, ' ') + "CITY") << "item 22";
+  EXPECT_EQ(m_.console.RowText(3), "NAME") << "item 1";
+  EXPECT_EQ(m_.console.RowText(4), "\"T2\"");
+  EXPECT_EQ(m_.console.RowText(23), "\"T21\"");
 }
 
 TEST_F(CloneRun, RecordNumberTextBlanksAndLineBreaks) {

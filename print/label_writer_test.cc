@@ -122,16 +122,20 @@ class LabelRun : public ::testing::Test {
 constexpr const char* kLabelsToDisk = "F{ENTER}L{ENTER}D{ENTER}L{ENTER}A{ENTER}LABELS{ENTER}A{ENTER}{WAIT}Q{ENTER}";
 
 TEST_F(LabelRun, ListFileBytes) {
-  Format("ADDRESSES", {" 1", "0", " 2", "0", " 3", "0", "0"});
-  const RunResult r = m_.Run(RunKxPrint, kLabelsToDisk);
-  ASSERT_FALSE(r.keys_ran_out) << m_.console.Dump();
-  // No title, headings, totals or counts; every label 5 lines; one empty
-  // line after the last.
-  EXPECT_EQ(m_.ReadFile("A:LABELS.LST"),
-            "JOHN SMITH \r\n1 ELM ST \r\nBOSTON \r\n\r\n\r\n"
-            "ANN LEE \r\nDALLAS \r\n\r\n\r\n\r\n"
-            "BOB KING \r\n9 OAK AVE \r\nRENO \r\n\r\n\r\n"
-            "\r\n");
+  // The option "0D" (no detail lines) has no place in labels: they print whole.
+  for (const char* title : {"ADDRESSES", "0DADDRESSES"}) {
+    SCOPED_TRACE(title);
+    Format(title, {" 1", "0", " 2", "0", " 3", "0", "0"});
+    const RunResult r = m_.Run(RunKxPrint, kLabelsToDisk);
+    ASSERT_FALSE(r.keys_ran_out) << m_.console.Dump();
+    // No title, headings, totals or counts; every label 5 lines; one empty
+    // line after the last.
+    EXPECT_EQ(m_.ReadFile("A:LABELS.LST"),
+              "JOHN SMITH \r\n1 ELM ST \r\nBOSTON \r\n\r\n\r\n"
+              "ANN LEE \r\nDALLAS \r\n\r\n\r\n\r\n"
+              "BOB KING \r\n9 OAK AVE \r\nRENO \r\n\r\n\r\n"
+              "\r\n");
+  }
 }
 
 TEST_F(LabelRun, PageOptionPutsNineteenEmptyLinesBeforeEveryLabel) {

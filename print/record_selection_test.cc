@@ -57,7 +57,8 @@ TEST(RecordSelection, OneCriterion) {
       {"single precision: 0.1 and its long form", true, "0.1     ", kEq, "0.1000000001", true},
       {"numeric: a scan value reads as 0", true, "0       ", kEq, ">5", true},
       {"numeric: a scan value is no scan", true, "5       ", kEq, ">5", false},
-      {"numeric: beyond single range stays in order", true, "1E300   ", kGt, "1E30", true},
+      {"numeric: beyond single range stays in order", true, "1000000000000000000000000000000000000000000000", kGt,
+       "1000000000000000000000000000000", true},
   };
   for (const MatchCase& c : cases) {
     SelectionCriterion criterion{0, c.op, c.value, 'E'};

@@ -161,7 +161,7 @@ TEST(ReportFormat, FormatsThatCannotBeUsedAreRefused) {
       {"22 computed columns", computed22, false},
       {"997 blanks", {"-997"}, true},
       {"a huge count of blanks", {"-5000"}, false},
-      {"a number beyond any range", {"-1E30"}, false},
+      {"a number beyond any range", {"-1" + std::string(30, '0')}, false},
       {"a tab far beyond any column", {"=100000"}, false},
       {"a tab to column 0", {"=0"}, true},
   };

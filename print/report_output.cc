@@ -40,8 +40,9 @@ void ShowCloneItems(PrintSession& s, const ReportFormat& format) {
   ClearScreen(s.console);
   for (size_t i = 0; i < format.items.size(); ++i) {
     const FormatItem& item = format.items[i];
-    const int row = static_cast<int>(i % 22) + 2;
-    const int column = static_cast<int>(i / 22) * 40 + 1;
+    // Items count from 1: item 1 on row 3, item 22 on row 2 of the second column.
+    const int row = static_cast<int>((i + 1) % 22) + 2;
+    const int column = static_cast<int>((i + 1) / 22) * 40 + 1;
     if (column > s.width()) break;
     std::string shown;
     switch (item.kind) {
@@ -331,7 +332,9 @@ void Run::Go(const Selection& selection) {
       }
       WriteLabel(format_, fields_, values, p, o_.totals, out_);
     }
-    if (format_.options.no_detail) continue;
+    // Labels print whole whatever "0D" says: without their last line end
+    // they would run into each other.
+    if (report_mode() && format_.options.no_detail) continue;
     out_.EndRecordLine();
     ++counter_;
     if (report_mode() && counter_ > o_.lines_per_page) BeginPage();
@@ -466,8 +469,6 @@ void FinishClone(PrintSession& s, const ReportFormat& format, ReportOutput& o) {
   s.console.Write(name + ": Database created.");
   WriteAt(s.console, 21, 1, "Remember: The first time you use it");
   WriteAt(s.console, 22, 1, "you must sort it.");
-  // The closing menu follows on the next row.
-  s.console.Locate(22, 1);
 }
 
 }  // namespace

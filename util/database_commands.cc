@@ -47,7 +47,10 @@ void CopyCommand(UtilSession& s) {
 
   const char target_drive = s.input.AskDrive("Copy to which drive:");
   const std::string target_name = s.AskName("Name for output database:");
-  if (target_name.empty()) return;
+  if (target_name.empty()) {
+    s.Message("No name given: nothing was copied.");
+    return;
+  }
   const std::string target = DatabaseString(target_drive, target_name);
   if (DatabaseExists(s.drives, target)) {
     WriteAt(s.console, 24, 1, target + " ALREADY EXISTS.");
@@ -105,7 +108,10 @@ void RenameCommand(UtilSession& s) {
     return;
   }
   const std::string new_name = s.AskName("Enter the New Name:");
-  if (new_name.empty()) return;
+  if (new_name.empty()) {
+    s.Message("No name given: nothing was renamed.");
+    return;
+  }
   const std::string new_db = DatabaseString(*drive, new_name);
   if (DatabaseExists(s.drives, new_db)) {
     s.Fail(new_db + " ALREADY EXISTS");

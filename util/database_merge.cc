@@ -39,7 +39,6 @@ int DatabaseMerge::LocateEnd() {
   RecordBatchReader reader;
   reader.Open(drives_.Resolve(FileSpec(first_, kDataExt)), record_size_, key_, kMaxRecords + 1);
   entries_.clear();
-  old_end_.clear();
   std::string batch;
   std::string plain;
   for (;;) {
@@ -49,10 +48,7 @@ int DatabaseMerge::LocateEnd() {
     for (int i = 0; i < read; ++i) {
       const int number = static_cast<int>(first_number + i);
       const char* stored = batch.data() + static_cast<size_t>(i) * record_size_;
-      if (reader.found_end_marker() && i == read - 1) {
-        old_end_.assign(stored, record_size_);
-        break;
-      }
+      if (reader.found_end_marker() && i == read - 1) break;
       plain.assign(stored, record_size_);
       Unscramble(plain, static_cast<uint16_t>(number), key_);
       AddEntry(plain.data(), number);
@@ -81,6 +77,16 @@ int DatabaseMerge::Append(int per_batch) {
   reader.Open(drives_.Resolve(FileSpec(second_, kDataExt)), record_size_, key_, kMaxRecords + 1);
   entries_.resize(static_cast<size_t>(p0_ - 1) * static_cast<size_t>(layout_.entry_size));
   data_.Open(drives_.Resolve(FileSpec(first_, kDataExt)), record_size_);
+  // What the appending overwrites: the end marker and whatever follows it.
+  old_size_ = data_.SizeBytes();
+  const uint64_t kept = static_cast<uint64_t>(p0_ - 1) * record_size_;
+  old_tail_.clear();
+  if (old_size_ > kept) {
+    const uint64_t records = (old_size_ - kept + record_size_ - 1) / record_size_;
+    old_tail_.resize(static_cast<size_t>(records) * record_size_);
+    data_.ReadRecords(p0_, static_cast<int64_t>(records), old_tail_.data());
+  }
+  appending_ = true;
   int p = p0_;
   int appended = 0;
   std::string batch;
@@ -130,14 +136,13 @@ void DatabaseMerge::RebuildIndex() {
 
 void DatabaseMerge::RestoreEnd() {
   data_ = RandomFile();
+  if (!appending_) return;
   RandomFile data;
   data.Open(drives_.Resolve(FileSpec(first_, kDataExt)), record_size_);
-  std::string marker = old_end_;
-  if (marker.empty()) {
-    marker = UtilityEndMarker();
-    Scramble(marker, static_cast<uint16_t>(p0_), key_);
-  }
-  data.Write(p0_, marker);
+  // Cut first: on a full disk that frees the room the old bytes need.
+  data.Truncate(old_size_);
+  if (!old_tail_.empty()) data.WriteRecords(p0_, old_tail_.data(), old_tail_.size() / record_size_);
+  data.Truncate(old_size_);
   data.Close();
 }
 

@@ -6,11 +6,11 @@
 //
 // Every record is read once and written once: the index entries are built
 // while the records pass, and the new index is written beside the old one
-// and moved over it only when complete. When a write fails, RestoreEnd puts
-// the first database's old end marker back in its place; with its old index
-// still in place, the first database then reads exactly as before (the
-// records already appended stay behind the end marker, where no reader
-// looks).
+// and moved over it only when complete. When a write fails, RestoreEnd cuts
+// the first database's data file back to its old length and writes back the
+// bytes the appending overwrote (its old end marker and anything behind it);
+// with its old index still in place, every file of the first database is
+// then byte for byte as before, and a repair finds no appended record.
 #ifndef KX_UTIL_DATABASE_MERGE_H_
 #define KX_UTIL_DATABASE_MERGE_H_
 
@@ -44,8 +44,8 @@ class DatabaseMerge {
   int Append(int per_batch);
   // Writes the first database's index anew. Throws FileError.
   void RebuildIndex();
-  // After a failure of Append or RebuildIndex: the first database's end
-  // marker as it was, at p0. Throws FileError.
+  // After a failure of Append or RebuildIndex: the first database's data
+  // file as it was before Append. Throws FileError.
   void RestoreEnd();
 
   // The record (or, while the index is written, the index entry) being
@@ -64,7 +64,9 @@ class DatabaseMerge {
   size_t record_size_;
   int p0_ = 0;
   int position_ = 0;
-  std::string old_end_;  // the first database's end marker as stored
+  bool appending_ = false;   // Append has begun to write
+  uint64_t old_size_ = 0;    // the first database's data file before Append
+  std::string old_tail_;     // its records from p0 on, as stored
   std::string entries_;  // plain index entries, in physical order
   RandomFile data_;
 };

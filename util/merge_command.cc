@@ -83,7 +83,7 @@ void MergeCommand(UtilSession& s) {
       merge.RestoreEnd();
     } catch (const FileError& restore_error) {
       s.console.Beep();
-      s.WriteLine("Error" + InlineNumber(restore_error.number()) + "- the marker is not restored.");
+      s.WriteLine("Error" + InlineNumber(restore_error.number()) + "- " + first + " could not be put back as it was.");
     }
     s.Message("");
     return;

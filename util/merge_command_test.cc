@@ -2,10 +2,14 @@
 // first database's index rebuilt in physical order, the refusals, and every
 // failure leaving the first database as it was.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "fix/kx_fix.h"
 #include "platform/fault_injection.h"
 #include "testing/headless_machine.h"
 #include "util/kx_util.h"
@@ -225,12 +229,83 @@ TEST(Merge, EveryFailureRestoresTheFirstDatabase) {
         << screen;
     EXPECT_EQ(after.hdr, first.hdr);
     EXPECT_EQ(after.inx, first.inx);
-    ASSERT_GE(after.dta.size(), first.dta.size());
-    EXPECT_EQ(after.dta.substr(0, first.dta.size()), first.dta);
+    EXPECT_EQ(after.dta, first.dta) << "no appended record stays behind the end marker";
   }
   // 61 records appended (end marker included) in two batches, then the
   // index written and put in place.
   EXPECT_EQ(n, 5);
+}
+
+TEST(Merge, SaysSoWhenTheFirstDatabaseCannotBePutBack) {
+  HeadlessMachine m;
+  WriteDatabase(m, "A:FIRST", MakeDatabase(kTwoFields, 56, "FIR"));
+  WriteDatabase(m, "B:SECOND", MakeDatabase(kTwoFields, 60, "SEC"));
+  {
+    ScopedFileFaults faults(FaultPlan{.fail_at = 1, .error = EIO, .keep_failing = true});
+    RunUtil(m, kMergeScript);
+  }
+  const std::string screen = m.console.Dump();
+  EXPECT_NE(screen.find("Error 57  at line"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\nError 57 - A:FIRST could not be put back as it was.\n"), std::string::npos) << screen;
+  EXPECT_EQ(m.console.RowText(25), " Press (ENTER):");
+}
+
+// A tmpfs of `bytes` mounted over a folder while the object lives, for a
+// real full disk. Needs root.
+class ScopedTmpfs {
+ public:
+  ScopedTmpfs(const std::filesystem::path& folder, size_t bytes) : folder_(folder) {
+    const std::string options = "size=" + std::to_string(bytes);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) {
+      mounted_ = true;
+    } else {
+      error_ = std::strerror(errno);
+    }
+  }
+  ~ScopedTmpfs() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  ScopedTmpfs(const ScopedTmpfs&) = delete;
+  ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::filesystem::path folder_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// A merge that fills a real disk: the first database's files are afterwards
+// byte for byte as before (its data padded past the end marker as the main
+// program leaves it), and a repair finds none of the second's records.
+TEST(Merge, AFullDiskLeavesTheFirstDatabaseAsItWas) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs for a full disk needs root";
+  HeadlessMachine m;
+  DatabaseBytes first = MakeDatabase(kTwoFields, 56, "FIR");
+  first.dta.resize((first.dta.size() + 127) / 128 * 128, '\0');
+  const DatabaseBytes second = MakeDatabase(kTwoFields, 9000, "SEC");
+  WriteDatabase(m, "B:SECOND", second);
+  DatabaseBytes after;
+  {
+    ScopedTmpfs disk(m.DrivePath('A'), 64 * 1024);
+    ASSERT_TRUE(disk.mounted()) << "mount tmpfs: " << disk.error();
+    WriteDatabase(m, "A:FIRST", first);
+    RunUtil(m, kMergeScript);
+    after = ReadDatabase(m, "A:FIRST");
+    const std::string screen = m.console.Dump();
+    EXPECT_NE(screen.find("\n\nError 61  at line"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("could not be put back"), std::string::npos) << screen;
+    EXPECT_EQ(m.console.RowText(25), " Press (ENTER):");
+    EXPECT_TRUE(after == first) << "data file of " << after.dta.size() << " bytes, was " << first.dta.size();
+
+    EXPECT_EQ(m.RunLines(KxFix, "A\nFIRST\n"), 0) << m.line_console.transcript();
+    after = ReadDatabase(m, "A:FIRST");
+  }
+  EXPECT_TRUE(StrayFiles(m).empty());
+  EXPECT_EQ(after.inx.size(), 57u * 8) << "56 records and the end marker";
+  EXPECT_EQ(after.inx.substr(0, 56 * 8), first.inx.substr(0, 56 * 8));
+  EXPECT_EQ(after.dta.find("SEC"), std::string::npos);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(Rename, RefusalsChangeNothing) {
   };
   const Case cases[] = {
       {"no such database", "A{ENTER}NOPE{ENTER}", "DATABASE A:NOPE NOT FOUND Press (ENTER):"},
-      {"empty new name", "A{ENTER}CLIENTS{ENTER}{ENTER}", "Select a number:"},
+      {"empty new name", "A{ENTER}CLIENTS{ENTER}{ENTER}", "No name given: nothing was renamed. Press (ENTER):"},
       {"new name taken", "A{ENTER}CLIENTS{ENTER}OTHER{ENTER}", "A:OTHER ALREADY EXISTS Press (ENTER):"},
       {"the same name", "A{ENTER}CLIENTS{ENTER}CLIENTS{ENTER}", "A:CLIENTS ALREADY EXISTS Press (ENTER):"},
       {"plain to protected", "A{ENTER}CLIENTS{ENTER}PAY2!{ENTER}", "Dababases are incompatible. Press (ENTER):"},
