@@ -2,16 +2,14 @@
 // first database's index rebuilt in physical order, the refusals, and every
 // failure leaving the first database as it was.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "fix/kx_fix.h"
 #include "platform/fault_injection.h"
 #include "testing/headless_machine.h"
+#include "testing/small_disk.h"
 #include "util/kx_util.h"
 #include "util/util_test_fixture.h"
 
@@ -250,37 +248,10 @@ TEST(Merge, SaysSoWhenTheFirstDatabaseCannotBePutBack) {
   EXPECT_EQ(m.console.RowText(25), " Press (ENTER):");
 }
 
-// A tmpfs of `bytes` mounted over a folder while the object lives, for a
-// real full disk. Needs root.
-class ScopedTmpfs {
- public:
-  ScopedTmpfs(const std::filesystem::path& folder, size_t bytes) : folder_(folder) {
-    const std::string options = "size=" + std::to_string(bytes);
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) {
-      mounted_ = true;
-    } else {
-      error_ = std::strerror(errno);
-    }
-  }
-  ~ScopedTmpfs() {
-    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-  }
-  ScopedTmpfs(const ScopedTmpfs&) = delete;
-  ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
-  bool mounted() const { return mounted_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::filesystem::path folder_;
-  bool mounted_ = false;
-  std::string error_;
-};
-
 // A merge that fills a real disk: the first database's files are afterwards
 // byte for byte as before (its data padded past the end marker as the main
 // program leaves it), and a repair finds none of the second's records.
 TEST(Merge, AFullDiskLeavesTheFirstDatabaseAsItWas) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs for a full disk needs root";
   HeadlessMachine m;
   DatabaseBytes first = MakeDatabase(kTwoFields, 56, "FIR");
   first.dta.resize((first.dta.size() + 127) / 128 * 128, '\0');
@@ -288,8 +259,8 @@ TEST(Merge, AFullDiskLeavesTheFirstDatabaseAsItWas) {
   WriteDatabase(m, "B:SECOND", second);
   DatabaseBytes after;
   {
-    ScopedTmpfs disk(m.DrivePath('A'), 64 * 1024);
-    ASSERT_TRUE(disk.mounted()) << "mount tmpfs: " << disk.error();
+    SmallDisk disk(m.DrivePath('A'), 64);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
     WriteDatabase(m, "A:FIRST", first);
     RunUtil(m, kMergeScript);
     after = ReadDatabase(m, "A:FIRST");
