@@ -1,11 +1,14 @@
 #include "bench/bench_harness.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -66,6 +69,81 @@ double TimeProcess(const ProcessRun& run) {
     if (run.may_fail) return -1;
     std::fprintf(stderr, "%s failed\n", run.args[0].c_str());
     std::exit(2);
+  }
+  return Millis(t1 - t0);
+}
+
+namespace {
+
+// Reads what the terminal shows into `seen` until it holds `text`; false at
+// the end of the output or after the deadline.
+bool ReadUntil(int fd, std::string& seen, const std::string& text, Clock::time_point deadline) {
+  char buf[65536];
+  while (text.empty() || seen.find(text) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) return text.empty();
+    seen.append(buf, static_cast<size_t>(n));
+    if (text.empty()) return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+double TimeOnTerminal(const TerminalRun& run) {
+  std::vector<std::string> args = run.args;
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int fd = -1;
+  const auto t0 = Clock::now();
+  const pid_t pid = ::forkpty(&fd, nullptr, nullptr, &size);
+  if (pid < 0) {
+    std::perror("forkpty");
+    return -1;
+  }
+  if (pid == 0) {
+    if (!run.folder.empty() && ::chdir(run.folder.c_str()) != 0) ::_exit(126);
+    ::setenv("TERM", "xterm", 1);
+    ::unsetenv("KX_CHAIN_FD");
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  const auto deadline = [] { return Clock::now() + std::chrono::seconds(60); };
+  std::string seen;
+  bool ok = true;
+  for (const TerminalStep& step : run.steps) {
+    if (!step.expect.empty() && !ReadUntil(fd, seen, step.expect, deadline())) {
+      std::fprintf(stderr, "%s: waited in vain for \"%s\"\n", run.args[0].c_str(), step.expect.c_str());
+      ok = false;
+      break;
+    }
+    seen.clear();
+    if (::write(fd, step.keys.data(), step.keys.size()) != static_cast<ssize_t>(step.keys.size())) ok = false;
+  }
+  if (ok && !run.expect_at_end.empty() && !ReadUntil(fd, seen, run.expect_at_end, deadline())) {
+    std::fprintf(stderr, "%s: the end did not show \"%s\"\n", run.args[0].c_str(), run.expect_at_end.c_str());
+    ok = false;
+  }
+  // Drain the output so that the program is never held up writing it.
+  if (ok) ReadUntil(fd, seen, std::string(1, '\0') + "never", deadline());
+  int status = 0;
+  if (!ok) ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  const auto t1 = Clock::now();
+  ::close(fd);
+  if (!ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (ok) std::fprintf(stderr, "%s ended with status %d\n", run.args[0].c_str(), status);
+    const size_t tail = seen.size() > 400 ? seen.size() - 400 : 0;
+    std::fprintf(stderr, "output: ...%s\n", seen.substr(tail).c_str());
+    return -1;
   }
   return Millis(t1 - t0);
 }

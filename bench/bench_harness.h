@@ -40,6 +40,26 @@ struct ProcessRun {
 // status 0 ends the benchmark with status 2, unless `may_fail`.
 double TimeProcess(const ProcessRun& run);
 
+// A full-screen program run on a pseudo-terminal of 80 x 25: each step waits
+// until the program's output since the previous step holds `expect` (empty:
+// no wait), then types `keys` ("\r" is Enter, "\x1bOS" F4 and so on).
+struct TerminalStep {
+  std::string expect;
+  std::string keys;
+};
+struct TerminalRun {
+  std::vector<std::string> args;  // args[0] is a path
+  std::filesystem::path folder;   // working folder
+  std::vector<TerminalStep> steps;
+  std::string expect_at_end;      // output after the last step must hold it
+};
+
+// Runs the program to its end and returns its wall time in ms from the start
+// of the process to its end, or -1 (with the reason and the end of its
+// output on standard error) when a step waited a minute in vain or the
+// program did not end with status 0.
+double TimeOnTerminal(const TerminalRun& run);
+
 // A new folder under the temporary folder with drive folders A and B.
 std::filesystem::path MakeScratchFolder(const std::string& name);
 
