@@ -113,6 +113,7 @@ double TimeOnTerminal(const TerminalRun& run) {
     if (!run.folder.empty() && ::chdir(run.folder.c_str()) != 0) ::_exit(126);
     ::setenv("TERM", "xterm", 1);
     ::unsetenv("KX_CHAIN_FD");
+    ::unsetenv("KX_PRINTER");
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

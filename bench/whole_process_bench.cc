@@ -104,8 +104,14 @@ struct Figure {
 };
 
 void Print(const Figure& f, int runs) {
+  for (double t : f.ours) {
+    if (t < 0) {
+      std::printf("  %-38s FAILED\n", f.what.c_str());
+      return;
+    }
+  }
   const double ours = Median(f.ours), peer = Median(f.peers), cp = Median(f.cps);
-  std::printf("  %-34s %8.1f ms | %-36s %8.1f ms | ratio %5.2f | to cp (%6.1f ms) %5.2f\n", f.what.c_str(), ours,
+  std::printf("  %-38s %8.1f ms | %-36s %8.1f ms | ratio %5.2f | to cp (%6.1f ms) %5.2f\n", f.what.c_str(), ours,
               f.peer.c_str(), peer, ours / peer, cp, ours / cp);
 }
 
@@ -167,7 +173,18 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
       {"kx-base, export to .WS (terminal)", "sqlite3 CSV export", {}, {}, {}},
       {"kx-base, FIN NAME (terminal)", "grep -c of the name in the data", {}, {}, {}},
       {"kx-util, copy (terminal)", "cp + sync of the data file", {}, {}, {}},
+      {"kx-base, report to printer (terminal)", "awk: the same columns and total", {}, {}, {}},
   };
+  // The report: NAME, CITY and AMOUNT# of every record and the total; awk
+  // cuts the same columns from the data file and adds the amounts.
+  const size_t last = db.fields.size();
+  bench::WriteAll(root / "A" / "BENCH.RPT", ":SALES\r\n 1\r\n 2\r\n " + std::to_string(last) + "\r\n");
+  const int amount_at = layout.starts[last - 1] + 1, amount_length = db.fields[last - 1].length;
+  const std::string awk_program = "BEGIN { RS = \"\\r\" } { a = substr($0, " + std::to_string(amount_at) + ", " +
+                                  std::to_string(amount_length) + "); print substr($0, 1, " +
+                                  std::to_string(db.fields[0].length) + "), substr($0, " +
+                                  std::to_string(db.fields[0].length + 1) + ", " +
+                                  std::to_string(db.fields[1].length) + "), a; t += a } END { print t }";
   for (int run = 0; run < runs; ++run) {
     auto cp = [&] { return bench::TimeProcess({.args = {"sh", "-c", cp_command}}); };
     // Import: the database is refilled from the text file.
@@ -234,6 +251,19 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
                                                      ""}));
     figures[5].peers.push_back(bench::TimeProcess({.args = {"sh", "-c", cp_sync}}));
     figures[5].cps.push_back(cp());
+
+    fs::remove(root / "LPT1.PRN");
+    figures[6].ours.push_back(bench::TimeOnTerminal(base_run({{"", "\x1b[17~"},
+                                                              {"Which format, or Press [ENTER]:", "bench" + enter},
+                                                              {"(P,S,D):", "p" + enter},
+                                                              {"alignment pattern?", "n" + enter},
+                                                              {"no subtotals:", enter},
+                                                              {"(A or S):", "a" + enter},
+                                                              {"Enter L,S,F, or Q:", "q" + enter}})));
+    figures[6].peers.push_back(bench::TimeProcess({.args = {"awk", awk_program, data_file},
+                                                   .output = root / "awk.out",
+                                                   .c_locale = true}));
+    figures[6].cps.push_back(cp());
   }
 
   int failures = 0;
@@ -255,6 +285,10 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
   }
   if (bench::Count(bench::ReadAll(root / "B" / "BENCH.WS"), "\r\n") != static_cast<size_t>(kRecords)) {
     std::fprintf(stderr, "the export does not hold every record\n");
+    ++failures;
+  }
+  if (bench::ReadAll(root / "LPT1.PRN").find(db.records.back()[0].substr(0, 20)) == std::string::npos) {
+    std::fprintf(stderr, "the report does not show the last record\n");
     ++failures;
   }
   std::printf("%s, %s in all: median of %d runs, every time a whole process\n", db.what,
