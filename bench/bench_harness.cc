@@ -34,6 +34,11 @@ int RunsFromArguments(int argc, char** argv, int default_runs) {
   return runs < 1 ? 1 : runs;
 }
 
+void PrintInProcessNote() {
+  std::printf("kx: inside this process on the headless console (no start-up, no terminal); "
+              "peer: a whole process. For whole processes on both sides see whole_process_bench.\n");
+}
+
 double TimeProcess(const ProcessRun& run) {
   std::vector<std::string> args = run.args;
   std::vector<char*> argv;

@@ -25,6 +25,11 @@ double Median(std::vector<double> values);
 // The number of runs from the command line (argv[1]), at least 1.
 int RunsFromArguments(int argc, char** argv, int default_runs);
 
+// Says that the benchmark's own figures are taken inside its process (the
+// program's work on the headless console, without start-up or terminal) and
+// its peer's as a whole process: the two are not the same measure.
+void PrintInProcessNote();
+
 // A program run to its end as a process of its own.
 struct ProcessRun {
   std::vector<std::string> args;  // args[0] is found on PATH

@@ -159,6 +159,7 @@ int Main(int runs) {
   }
 
   const double shell = Median(shell_times);
+  bench::PrintInProcessNote();
   std::printf("records: %d of %d bytes, 8 fields\n", kRecords, layout.record_length);
   std::printf("sqlite3 CSV export:   %8.1f ms (median of %d, a process of its own)\n", shell, runs);
   for (size_t f = 0; f < 4; ++f) {

@@ -152,6 +152,7 @@ int Main(int runs) {
   }
 
   const double shell = Median(shell_times);
+  bench::PrintInProcessNote();
   std::printf("records: %d of %d bytes (DIF: 2 heading tuples and %d records)\n", kRecords, layout.record_length,
               kRecords - 2);
   for (const Form& form : forms) {

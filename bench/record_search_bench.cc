@@ -141,6 +141,7 @@ int main() {
       {"FIN CITY=>LAST (scan, every record read)", "BENCH", "FIN{ENTER}CITY{ENTER}>LAST{ENTER}", "LAST"},
   };
   constexpr int kRuns = 15;
+  bench::PrintInProcessNote();
   std::printf("Searches over %d records, matching only the last one (%d runs each, times in us);\n", kRecords, kRuns);
   std::printf("grep: grep -c for the same text in the same data file, as a whole process\n");
   std::printf("  %-50s %8s %8s %8s %8s %7s\n", "", "best", "median", "grep", "grep", "ratio");

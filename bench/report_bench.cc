@@ -185,6 +185,7 @@ int Main(int runs) {
   }
 
   const double kx = Median(kx_times), ref = Median(awk_times);
+  bench::PrintInProcessNote();
   std::printf("records: %d of %d bytes in %d city groups; list file of %zu bytes\n", kRecords,
               layout.record_length, groups, list.size());
   std::printf("kx-print run: %8.1f ms (median of %d; disk list, subtotals on CITY, 2 numeric totals, 1 computed)\n",

@@ -163,6 +163,7 @@ int Main(int runs) {
   }
 
   const double kx = Median(kx_times), gnu = Median(sort_times);
+  bench::PrintInProcessNote();
   std::printf("records: %d of %d bytes, sorted on CITY ascending and AMOUNT# descending\n", kRecords,
               layout.record_length);
   std::printf("kx-sort run:  %8.1f ms (median of %d)\n", kx, runs);

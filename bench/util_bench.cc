@@ -125,6 +125,7 @@ int Main(int runs) {
 
   const double copy = Median(copy_times), copy_cp = Median(copy_cp_times);
   const double merge = Median(merge_times), merge_cp = Median(merge_cp_times);
+  bench::PrintInProcessNote();
   std::printf("copy:  9,999 records of %d characters\n", layout.record_length);
   std::printf("  kx-util copy:  %8.1f ms (median of %d)\n", copy, runs);
   std::printf("  cp same files: %8.1f ms\n", copy_cp);
