@@ -185,7 +185,11 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
                                   std::to_string(db.fields[0].length) + "), substr($0, " +
                                   std::to_string(db.fields[0].length + 1) + ", " +
                                   std::to_string(db.fields[1].length) + "), a; t += a } END { print t }";
+  // What every terminal figure of kx-base holds besides its work: starting,
+  // opening the database (reading its index) and ending.
+  std::vector<double> open_and_quit;
   for (int run = 0; run < runs; ++run) {
+    open_and_quit.push_back(bench::TimeOnTerminal(base_run(quit_base)));
     auto cp = [&] { return bench::TimeProcess({.args = {"sh", "-c", cp_command}}); };
     // Import: the database is refilled from the text file.
     figures[0].ours.push_back(bench::TimeProcess(
@@ -267,6 +271,7 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
   }
 
   int failures = 0;
+  for (double t : open_and_quit) failures += t < 0;
   for (const Figure& f : figures) {
     for (double t : f.ours) failures += t < 0;
     for (double t : f.peers) failures += t < 0;
@@ -294,6 +299,7 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
   std::printf("%s, %s in all: median of %d runs, every time a whole process\n", db.what,
               std::to_string(fs::file_size(files[2])).c_str(), runs);
   for (const Figure& f : figures) Print(f, runs);
+  std::printf("  of which kx-base starting, opening the database and ending: %.1f ms\n", Median(open_and_quit));
   if (failures == 0) fs::remove_all(root);
   return failures;
 }
