@@ -131,7 +131,8 @@ double TimeOnTerminal(const TerminalRun& run) {
       ok = false;
       break;
     }
-    seen.clear();
+    // What followed the awaited text may already hold the next question.
+    if (!step.expect.empty()) seen.erase(0, seen.find(step.expect) + step.expect.size());
     if (::write(fd, step.keys.data(), step.keys.size()) != static_cast<ssize_t>(step.keys.size())) ok = false;
   }
   if (ok && !run.expect_at_end.empty() && !ReadUntil(fd, seen, run.expect_at_end, deadline())) {
