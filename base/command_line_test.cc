@@ -35,22 +35,34 @@ CommandRun RunProgram(const std::string& program, const std::string& args) {
 }
 
 TEST(CommandLine, ProgramsAnswerWithoutStarting) {
-  for (const std::string program : {"kx-base", "kx-sort"}) {
+  for (const std::string program :
+       {"kx-base", "kx-print", "kx-sort", "kx-util", "kx-expor", "kx-impor", "kx-fix", "kx-label"}) {
     SCOPED_TRACE(program);
-    CommandRun version = RunProgram(program, "--version");
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, program + " (KX) " + std::string(SystemVersion()) + "\n");
+    const std::string usage = "Usage: " + program + " [-h | --help | -V | --version]\n";
+    for (const std::string args : {"--version", "-V"}) {
+      SCOPED_TRACE(args);
+      CommandRun version = RunProgram(program, args);
+      EXPECT_EQ(version.status, 0);
+      EXPECT_EQ(version.out, program + " (KX) " + std::string(SystemVersion()) + "\n");
+    }
 
-    CommandRun help = RunProgram(program, "--help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: " + program + " [--help | --version]\n", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("See " + program + "(1) and kx(7)."), std::string::npos) << help.out;
-    // Plain text only: nothing of the screen handling reached the output.
-    EXPECT_EQ(help.out.find('\x1b'), std::string::npos);
+    for (const std::string args : {"--help", "-h"}) {
+      SCOPED_TRACE(args);
+      CommandRun help = RunProgram(program, args);
+      EXPECT_EQ(help.status, 0);
+      EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
+      EXPECT_NE(help.out.find("See " + program + "(1) and kx(7)."), std::string::npos) << help.out;
+      // Plain text only: nothing of the screen handling reached the output.
+      EXPECT_EQ(help.out.find('\x1b'), std::string::npos);
+    }
 
-    CommandRun refused = RunProgram(program, "A:CLIENTS");
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.out, program + ": argument not understood: 'A:CLIENTS'\nTry '" + program + " --help'.\n");
+    for (const std::string args : {"A:CLIENTS", "-x", "--verbose"}) {
+      SCOPED_TRACE(args);
+      CommandRun refused = RunProgram(program, args);
+      EXPECT_EQ(refused.status, 2);
+      EXPECT_EQ(refused.out, program + ": argument not understood: '" + args + "'\n" + usage + "Try '" + program +
+                                 " --help'.\n");
+    }
   }
 }
 

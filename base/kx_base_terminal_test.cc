@@ -17,27 +17,18 @@
 #include "common/header_file.h"
 #include "common/scrambler.h"
 #include "testing/child_process.h"
+#include "testing/terminal_fixture.h"
 #include "testing/terminal_session.h"
 
 namespace kx {
 namespace {
 
+using KxBaseTerminal = TerminalTest;
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-TEST(KxBaseTerminal, DefineAndReopenADatabase) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+TEST_F(KxBaseTerminal, DefineAndReopenADatabase) {
   std::filesystem::path program = BinDir() / "kx-base";
   ASSERT_TRUE(std::filesystem::exists(program)) << program;
-  std::filesystem::path data = std::filesystem::temp_directory_path() / ("kx-term-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data / "A");
-  std::filesystem::create_directories(data / "B");
+  std::filesystem::path data = MakeDataFolder("AB");
   {
     TerminalSession term(data, program);
     ASSERT_TRUE(term.started());
@@ -83,16 +74,12 @@ TEST(KxBaseTerminal, DefineAndReopenADatabase) {
     term.Keys("Enter");
     EXPECT_TRUE(term.WaitFor("A:CLIENTS: 0 Records")) << term.Screen();
   }
-  std::filesystem::remove_all(data);
 }
 
-TEST(KxBaseTerminal, SortHandsOverToTheSortProgramAndBack) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+TEST_F(KxBaseTerminal, SortHandsOverToTheSortProgramAndBack) {
   std::filesystem::path program = BinDir() / "kx-base";
   ASSERT_TRUE(std::filesystem::exists(BinDir() / "kx-sort"));
-  std::filesystem::path data = std::filesystem::temp_directory_path() / ("kx-road-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data / "A");
+  std::filesystem::path data = MakeDataFolder("A");
   auto write = [&](const char* name, const std::string& bytes) {
     std::ofstream(data / "A" / name, std::ios::binary) << bytes;
   };
@@ -126,7 +113,6 @@ TEST(KxBaseTerminal, SortHandsOverToTheSortProgramAndBack) {
   }
   EXPECT_EQ(ReadAll(data / "A" / "CLIENTS.INX"), "JOAU0002SMBO0001ADCH0003\\\\\\     ");
   EXPECT_FALSE(std::filesystem::exists(data / "A" / "SORTWORK.$$$"));
-  std::filesystem::remove_all(data);
 }
 
 // The files of a database written straight to drive A of `data`, records
@@ -150,12 +136,9 @@ void WriteDatabase(const std::filesystem::path& data, const std::string& base, c
   std::ofstream(data / "A" / (base + ".INX"), std::ios::binary) << inx;
 }
 
-TEST(KxBaseTerminal, WrongAccessCodeEndsTheProgramAndWritesNothing) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+TEST_F(KxBaseTerminal, WrongAccessCodeEndsTheProgramAndWritesNothing) {
   std::filesystem::path program = BinDir() / "kx-base";
-  std::filesystem::path data = std::filesystem::temp_directory_path() / ("kx-code-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data / "A");
+  std::filesystem::path data = MakeDataFolder("A");
   // "Y" is of one of the key classes under which this header's length lines
   // read as lengths.
   WriteDatabase(data, "SEC!", {{"NAME", 20}, {"CITY", 15}}, {{"SMITH", "BOSTON"}, {"JONES", "DENVER"}},
@@ -184,16 +167,12 @@ TEST(KxBaseTerminal, WrongAccessCodeEndsTheProgramAndWritesNothing) {
   }
   for (const auto& [ext, bytes] : before) EXPECT_EQ(ReadAll(data / "A" / ("SEC!" + ext)), bytes) << ext;
   EXPECT_FALSE(std::filesystem::exists(data / "A" / "SEC!.KEY"));
-  std::filesystem::remove_all(data);
 }
 
-TEST(KxBaseTerminal, StatusTextsOfALongRunReachTheTerminal) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+TEST_F(KxBaseTerminal, StatusTextsOfALongRunReachTheTerminal) {
   std::filesystem::path program = BinDir() / "kx-base";
   ASSERT_TRUE(std::filesystem::exists(BinDir() / "kx-sort"));
-  std::filesystem::path data = std::filesystem::temp_directory_path() / ("kx-status-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data / "A");
+  std::filesystem::path data = MakeDataFolder("A");
   std::vector<std::vector<std::string>> records;
   for (int i = 9998; i >= 1; --i) records.push_back({"N" + std::to_string(i)});
   WriteDatabase(data, "BIG", {{"NAME", 15}}, records);
@@ -227,7 +206,6 @@ TEST(KxBaseTerminal, StatusTextsOfALongRunReachTheTerminal) {
   }
   // N1 is data record 9998 and N10 data record 9989: the sort ran to its end.
   EXPECT_EQ(ReadAll(data / "A" / "BIG.INX").substr(0, 12), "N19998N19989");
-  std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_harness.h"
 #include "common/chain_context.h"
 #include "common/field_layout.h"
 #include "common/header_file.h"
@@ -35,6 +36,9 @@ extern char** environ;
 namespace kx {
 namespace {
 
+using bench::Median;
+using bench::Millis;
+
 constexpr int kRecords = 9998;
 
 const char* kFirst[] = {"James", "Mary", "Robert", "Patricia", "John", "Jennifer", "Michael", "Linda", "David",
@@ -47,11 +51,6 @@ const char* kStates[] = {"New York", "California", "Illinois", "Texas", "Arizona
 const char* kStreets[] = {"Main St", "Oak Ave", "Maple Dr", "Cedar Ln", "Pine St", "Elm St", "Park Ave"};
 const char* kCompanies[] = {"Acme Supply Co.", "Globex Corporation", "Initech", "Umbrella Freight",
                             "Stark Hardware", "Wayne Paper Goods", "Vandelay Imports"};
-
-template <size_t N>
-const char* Pick(std::mt19937& rng, const char* (&list)[N]) {
-  return list[rng() % N];
-}
 
 std::vector<FieldDef> Fields() {
   return {{"NAME", 30},  {"COMPANY", 35}, {"STREET", 40}, {"CITY", 25},
@@ -69,74 +68,27 @@ std::vector<std::vector<std::string>> MakeRecords() {
     std::snprintf(zip, sizeof zip, "%05u", static_cast<unsigned>(rng() % 100000));
     std::snprintf(phone, sizeof phone, "(%03u) %03u-%04u", 200 + static_cast<unsigned>(rng() % 800),
                   static_cast<unsigned>(rng() % 1000), static_cast<unsigned>(rng() % 10000));
-    std::snprintf(street, sizeof street, "%u %s", 1 + static_cast<unsigned>(rng() % 9999), Pick(rng, kStreets));
-    records.push_back({std::string(Pick(rng, kLast)) + ", " + Pick(rng, kFirst), Pick(rng, kCompanies), street,
-                       Pick(rng, kCities), Pick(rng, kStates), zip, phone, amount});
+    std::snprintf(street, sizeof street, "%u %s", 1 + static_cast<unsigned>(rng() % 9999), bench::Pick(rng, kStreets));
+    records.push_back({std::string(bench::Pick(rng, kLast)) + ", " + bench::Pick(rng, kFirst), bench::Pick(rng, kCompanies), street,
+                       bench::Pick(rng, kCities), bench::Pick(rng, kStates), zip, phone, amount});
   }
   return records;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double Millis(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
 }
 
 // Runs the database shell with the arguments; returns its wall time in ms.
 double RunShell(std::vector<std::string> args) {
   args.insert(args.begin(), "sqlite3");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  auto t0 = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, "sqlite3", nullptr, nullptr, argv.data(), environ) != 0) {
-    std::perror("sqlite3");
-    std::exit(2);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  auto t1 = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "sqlite3 failed\n");
-    std::exit(2);
-  }
-  return Millis(t1 - t0);
-}
-
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
+  return bench::TimeProcess({.args = args});
 }
 
 int Main(int runs) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kx-export-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return 2;
-  const std::filesystem::path root = pattern;
-  std::filesystem::create_directory(root / "A");
-  std::filesystem::create_directory(root / "B");
+  const std::filesystem::path root = bench::MakeScratchFolder("kx-export-bench");
 
   Drives drives(root);
   const std::vector<FieldDef> fields = Fields();
   const Layout layout = MakeLayout(fields);
   const auto records = MakeRecords();
-  WriteHeader(drives, "A:BENCH", fields, ScrambleKey{});
-  std::vector<std::string> data_records;
-  {
-    std::ofstream data(root / "A" / "BENCH.DTA", std::ios::binary);
-    std::ofstream index(root / "A" / "BENCH.INX", std::ios::binary);
-    for (size_t i = 0; i < records.size(); ++i) {
-      data_records.push_back(JoinRecord(layout, records[i]));
-      data << data_records.back();
-      index << BuildIndexEntry(layout, records[i], static_cast<int>(i + 1));
-    }
-    data << DataEndMarker(layout);
-    index << IndexEndMarker(layout);
-  }
+  const std::vector<std::string> data_records = bench::WriteDatabase(root, "A:BENCH", fields, records);
 
   // The shell's table, filled once from the same records (its own CSV
   // import of our mail-merge file).
@@ -193,7 +145,7 @@ int Main(int runs) {
   const size_t expected[] = {kRecords, kRecords + 2, kRecords + 4, kRecords};
   for (size_t f = 0; f < 4; ++f) {
     const std::string file = drives.ReadFile(formats[f].file);
-    const size_t n = Count(file, formats[f].per_record);
+    const size_t n = bench::Count(file, formats[f].per_record);
     if (n != expected[f]) {
       std::fprintf(stderr, "%s holds %zu of %zu\n", formats[f].file, n, expected[f]);
       return 1;
@@ -207,6 +159,7 @@ int Main(int runs) {
   }
 
   const double shell = Median(shell_times);
+  bench::PrintInProcessNote();
   std::printf("records: %d of %d bytes, 8 fields\n", kRecords, layout.record_length);
   std::printf("sqlite3 CSV export:   %8.1f ms (median of %d, a process of its own)\n", shell, runs);
   for (size_t f = 0; f < 4; ++f) {
@@ -220,7 +173,4 @@ int Main(int runs) {
 }  // namespace
 }  // namespace kx
 
-int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-  return kx::Main(runs < 1 ? 1 : runs);
-}
+int main(int argc, char** argv) { return kx::Main(kx::bench::RunsFromArguments(argc, argv, 5)); }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_harness.h"
 #include "common/field_layout.h"
 #include "common/header_file.h"
 #include "common/line_program.h"
@@ -37,6 +38,9 @@ extern char** environ;
 namespace kx {
 namespace {
 
+using bench::Median;
+using bench::Millis;
+
 constexpr int kRecords = 9998;
 
 const char* kFirst[] = {"James", "Mary", "Robert", "Patricia", "John", "Jennifer", "Michael", "Linda", "David",
@@ -49,11 +53,6 @@ const char* kStates[] = {"New York", "California", "Illinois", "Texas", "Arizona
 const char* kStreets[] = {"Main St", "Oak Ave", "Maple Dr", "Cedar Ln", "Pine St", "Elm St", "Park Ave"};
 const char* kCompanies[] = {"Acme Supply Co.", "Globex Corporation", "Initech", "Umbrella Freight",
                             "Stark Hardware", "Wayne Paper Goods", "Vandelay Imports"};
-
-template <size_t N>
-const char* Pick(std::mt19937& rng, const char* (&list)[N]) {
-  return list[rng() % N];
-}
 
 std::vector<FieldDef> Fields() {
   return {{"NAME", 30},  {"COMPANY", 35}, {"STREET", 40}, {"CITY", 25},
@@ -72,43 +71,18 @@ std::vector<std::string> MakeRecords(const Layout& layout) {
     std::snprintf(zip, sizeof zip, "%05u", static_cast<unsigned>(rng() % 100000));
     std::snprintf(phone, sizeof phone, "(%03u) %03u-%04u", 200 + static_cast<unsigned>(rng() % 800),
                   static_cast<unsigned>(rng() % 1000), static_cast<unsigned>(rng() % 10000));
-    std::snprintf(street, sizeof street, "%u %s", 1 + static_cast<unsigned>(rng() % 9999), Pick(rng, kStreets));
-    records.push_back(JoinRecord(layout, {std::string(Pick(rng, kLast)) + ", " + Pick(rng, kFirst),
-                                          Pick(rng, kCompanies), street, Pick(rng, kCities), Pick(rng, kStates),
+    std::snprintf(street, sizeof street, "%u %s", 1 + static_cast<unsigned>(rng() % 9999), bench::Pick(rng, kStreets));
+    records.push_back(JoinRecord(layout, {std::string(bench::Pick(rng, kLast)) + ", " + bench::Pick(rng, kFirst),
+                                          bench::Pick(rng, kCompanies), street, bench::Pick(rng, kCities), bench::Pick(rng, kStates),
                                           zip, phone, amount}));
   }
   return records;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double Millis(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
 // Runs the database shell with the arguments; returns its wall time in ms.
 double RunShell(std::vector<std::string> args) {
   args.insert(args.begin(), "sqlite3");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  auto t0 = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, "sqlite3", nullptr, nullptr, argv.data(), environ) != 0) {
-    std::perror("sqlite3");
-    std::exit(2);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  auto t1 = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "sqlite3 failed\n");
-    std::exit(2);
-  }
-  return Millis(t1 - t0);
+  return bench::TimeProcess({.args = args});
 }
 
 // One import of B:IN.<extension> into A:BENCH; its time in ms, or a
@@ -131,11 +105,7 @@ double RunImport(Drives& drives, const std::string& extension, char format) {
 }
 
 int Main(int runs) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kx-import-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return 2;
-  const std::filesystem::path root = pattern;
-  std::filesystem::create_directory(root / "A");
-  std::filesystem::create_directory(root / "B");
+  const std::filesystem::path root = bench::MakeScratchFolder("kx-import-bench");
 
   Drives drives(root);
   const std::vector<FieldDef> fields = Fields();
@@ -182,6 +152,7 @@ int Main(int runs) {
   }
 
   const double shell = Median(shell_times);
+  bench::PrintInProcessNote();
   std::printf("records: %d of %d bytes (DIF: 2 heading tuples and %d records)\n", kRecords, layout.record_length,
               kRecords - 2);
   for (const Form& form : forms) {
@@ -197,7 +168,4 @@ int Main(int runs) {
 }  // namespace
 }  // namespace kx
 
-int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-  return kx::Main(runs < 1 ? 1 : runs);
-}
+int main(int argc, char** argv) { return kx::Main(kx::bench::RunsFromArguments(argc, argv, 5)); }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/kx_base.h"
+#include "bench/bench_harness.h"
 #include "common/chain_context.h"
 #include "platform/headless_console.h"
 #include "platform/platform.h"
@@ -31,7 +32,7 @@
 namespace kx {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 // Notes when each key is asked for.
 class TimingConsole : public HeadlessConsole {
@@ -45,11 +46,6 @@ class TimingConsole : public HeadlessConsole {
 
 constexpr int kRecords = 9999;
 
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 std::string Pad(std::string value, size_t length) {
   value.resize(length, ' ');
   return value;
@@ -59,7 +55,7 @@ std::string Pad(std::string value, size_t length) {
 // record is named ZZTOP and lives in LASTVILLE; the others are named
 // `name_prefix` and a number.
 void MakeDatabase(const std::filesystem::path& drive, const std::string& base, const std::string& name_prefix) {
-  WriteBytes(drive / (base + ".HDR"), "NAME\r\n 15\r\nCITY\r\n 10\r\nZIP\r\n 5\r\n");
+  bench::WriteAll(drive / (base + ".HDR"), "NAME\r\n 15\r\nCITY\r\n 10\r\nZIP\r\n 5\r\n");
   std::string index, data;
   for (int p = 1; p <= kRecords; ++p) {
     char number[8];
@@ -73,8 +69,8 @@ void MakeDatabase(const std::filesystem::path& drive, const std::string& base, c
   data += '\\';
   data += std::string(30, ' ');
   index += std::string(10, '\\');
-  WriteBytes(drive / (base + ".DTA"), data);
-  WriteBytes(drive / (base + ".INX"), index);
+  bench::WriteAll(drive / (base + ".DTA"), data);
+  bench::WriteAll(drive / (base + ".INX"), index);
 }
 
 struct Figure {
@@ -115,23 +111,9 @@ double RunOnce(const std::filesystem::path& root, const Figure& f) {
 // Runs `grep -c text file` with its output thrown away; returns its wall
 // time in microseconds, or -1 when it failed or found nothing.
 double RunGrep(const std::string& text, const std::filesystem::path& file) {
-  std::vector<std::string> args = {"grep", "-c", text, file.string()};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  const auto t0 = Clock::now();
-  pid_t pid;
-  int rc = posix_spawnp(&pid, "grep", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const auto t1 = Clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double, std::micro>(t1 - t0).count();
+  const double ms =
+      bench::TimeProcess({.args = {"grep", "-c", text, file.string()}, .output = "/dev/null", .may_fail = true});
+  return ms < 0 ? -1 : ms * 1000;
 }
 
 struct Times {
@@ -148,10 +130,7 @@ Times Summarise(std::vector<double> times) {
 
 int main() {
   using namespace kx;
-  std::string pattern = (std::filesystem::temp_directory_path() / "kx-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return 1;
-  const std::filesystem::path root = pattern;
-  std::filesystem::create_directory(root / "A");
+  const std::filesystem::path root = bench::MakeScratchFolder("kx-search-bench");
   MakeDatabase(root / "A", "BENCH", "AB");
   MakeDatabase(root / "A", "SAMEKEY", "ZZ");  // every name passes the key's pre-test
 
@@ -162,6 +141,7 @@ int main() {
       {"FIN CITY=>LAST (scan, every record read)", "BENCH", "FIN{ENTER}CITY{ENTER}>LAST{ENTER}", "LAST"},
   };
   constexpr int kRuns = 15;
+  bench::PrintInProcessNote();
   std::printf("Searches over %d records, matching only the last one (%d runs each, times in us);\n", kRecords, kRuns);
   std::printf("grep: grep -c for the same text in the same data file, as a whole process\n");
   std::printf("  %-50s %8s %8s %8s %8s %7s\n", "", "best", "median", "grep", "grep", "ratio");

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_harness.h"
 #include "common/chain_context.h"
 #include "common/field_layout.h"
 #include "common/header_file.h"
@@ -39,6 +40,9 @@ extern char** environ;
 
 namespace kx {
 namespace {
+
+using bench::Median;
+using bench::Millis;
 
 constexpr int kRecords = 9999;
 
@@ -77,15 +81,6 @@ std::vector<std::vector<std::string>> MakeRecords() {
   return records;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double Millis(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
 // The same report over text lines: a line per record, a subtotal block on
 // every change of city, the totals at the end.
 constexpr const char* kAwkProgram = R"(BEGIN { FS = "\t" }
@@ -110,62 +105,17 @@ END {
 
 // Runs awk on the lines; returns its wall time in ms.
 double RunAwk(const std::string& in, const std::string& out) {
-  std::vector<std::string> args = {"awk", "-v", "out=" + out, kAwkProgram, in};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_store = {"LC_ALL=C"};
-  for (char** e = environ; *e; ++e) {
-    if (std::string(*e).rfind("LC_ALL=", 0) != 0) env_store.push_back(*e);
-  }
-  std::vector<char*> envp;
-  for (std::string& e : env_store) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  auto t0 = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, "awk", nullptr, nullptr, argv.data(), envp.data()) != 0) {
-    std::perror("awk");
-    std::exit(2);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  auto t1 = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "awk failed\n");
-    std::exit(2);
-  }
-  return Millis(t1 - t0);
-}
-
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  return bench::TimeProcess({.args = {"awk", "-v", "out=" + out, kAwkProgram, in}, .c_locale = true});
 }
 
 int Main(int runs) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kx-report-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return 2;
-  const std::filesystem::path root = pattern;
-  std::filesystem::create_directory(root / "A");
-  std::filesystem::create_directory(root / "B");
+  const std::filesystem::path root = bench::MakeScratchFolder("kx-report-bench");
 
   Drives drives(root);
   const std::vector<FieldDef> fields = Fields();
   const Layout layout = MakeLayout(fields);
   const auto records = MakeRecords();
-  WriteHeader(drives, "A:BENCH", fields, ScrambleKey{});
-  {
-    std::ofstream data(root / "A" / "BENCH.DTA", std::ios::binary);
-    std::ofstream index(root / "A" / "BENCH.INX", std::ios::binary);
-    for (size_t i = 0; i < records.size(); ++i) {
-      data << JoinRecord(layout, records[i]);
-      index << BuildIndexEntry(layout, records[i], static_cast<int>(i + 1));
-    }
-    data << DataEndMarker(layout);
-    index << IndexEndMarker(layout);
-  }
+  bench::WriteDatabase(root, "A:BENCH", fields, records);
   // NAME, CITY, AMOUNT#, QTY# and the computed column.
   drives.WriteFileAtomic("A:BENCH.RPT", ":SALES BY CITY\r\n 1\r\n 2\r\n 5\r\n 6\r\n(AMOUNT#*QTY#)EXT:12.2\r\n");
 
@@ -211,8 +161,8 @@ int Main(int runs) {
   }
 
   // Both must agree on the three totals and the number of groups.
-  const std::string list = ReadAll(root / "B" / "REPORT.LST");
-  const std::string awk = ReadAll(awk_out);
+  const std::string list = bench::ReadAll(root / "B" / "REPORT.LST");
+  const std::string awk = bench::ReadAll(awk_out);
   double ta = 0, tq = 0, te = 0;
   int groups = 0;
   const size_t at = awk.rfind("TOTALS ");
@@ -235,6 +185,7 @@ int Main(int runs) {
   }
 
   const double kx = Median(kx_times), ref = Median(awk_times);
+  bench::PrintInProcessNote();
   std::printf("records: %d of %d bytes in %d city groups; list file of %zu bytes\n", kRecords,
               layout.record_length, groups, list.size());
   std::printf("kx-print run: %8.1f ms (median of %d; disk list, subtotals on CITY, 2 numeric totals, 1 computed)\n",
@@ -248,7 +199,4 @@ int Main(int runs) {
 }  // namespace
 }  // namespace kx
 
-int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-  return kx::Main(runs < 1 ? 1 : runs);
-}
+int main(int argc, char** argv) { return kx::Main(kx::bench::RunsFromArguments(argc, argv, 5)); }

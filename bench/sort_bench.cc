@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_harness.h"
 #include "common/chain_context.h"
 #include "common/field_layout.h"
 #include "common/header_file.h"
@@ -35,6 +36,9 @@ extern char** environ;
 
 namespace kx {
 namespace {
+
+using bench::Median;
+using bench::Millis;
 
 constexpr int kRecords = 9998;
 
@@ -61,11 +65,6 @@ const char* kCompanies[] = {"Acme Supply Co.", "Globex Corporation", "Initech", 
                             "Stark Hardware", "Wayne Paper Goods", "Hooli Services", "Vandelay Imports",
                             "Pied Piper Storage", "Soylent Foods Inc."};
 
-template <size_t N>
-const char* Pick(std::mt19937& rng, const char* (&list)[N]) {
-  return list[rng() % N];
-}
-
 std::vector<FieldDef> Fields() {
   return {{"NAME", 30},  {"COMPANY", 35}, {"STREET", 40}, {"CITY", 25},
           {"STATE", 20}, {"ZIP", 10},     {"PHONE", 20},  {"AMOUNT#", 20}};
@@ -82,67 +81,26 @@ std::vector<std::vector<std::string>> MakeRecords() {
     std::snprintf(zip, sizeof zip, "%05u", static_cast<unsigned>(rng() % 100000));
     std::snprintf(phone, sizeof phone, "(%03u) %03u-%04u", 200 + static_cast<unsigned>(rng() % 800),
                   static_cast<unsigned>(rng() % 1000), static_cast<unsigned>(rng() % 10000));
-    std::snprintf(street, sizeof street, "%u %s", 1 + static_cast<unsigned>(rng() % 9999), Pick(rng, kStreets));
-    records.push_back({std::string(Pick(rng, kLast)) + ", " + Pick(rng, kFirst), Pick(rng, kCompanies), street,
-                       Pick(rng, kCities), Pick(rng, kStates), zip, phone, amount});
+    std::snprintf(street, sizeof street, "%u %s", 1 + static_cast<unsigned>(rng() % 9999), bench::Pick(rng, kStreets));
+    records.push_back({std::string(bench::Pick(rng, kLast)) + ", " + bench::Pick(rng, kFirst), bench::Pick(rng, kCompanies), street,
+                       bench::Pick(rng, kCities), bench::Pick(rng, kStates), zip, phone, amount});
   }
   return records;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double Millis(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
 // Runs the system's sort on the key lines; returns its wall time in ms.
 double RunSystemSort(const std::string& in, const std::string& out) {
-  std::vector<std::string> args = {"sort", "-t", "\t", "-k1,1", "-k2,2nr", "-o", out, in};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_store = {"LC_ALL=C"};
-  for (char** e = environ; *e; ++e) {
-    if (std::string(*e).rfind("LC_ALL=", 0) != 0) env_store.push_back(*e);
-  }
-  std::vector<char*> envp;
-  for (std::string& e : env_store) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  auto t0 = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, "sort", nullptr, nullptr, argv.data(), envp.data()) != 0) {
-    std::perror("sort");
-    std::exit(2);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  auto t1 = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "sort failed\n");
-    std::exit(2);
-  }
-  return Millis(t1 - t0);
+  return bench::TimeProcess({.args = {"sort", "-t", "\t", "-k1,1", "-k2,2nr", "-o", out, in}, .c_locale = true});
 }
 
 int Main(int runs) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kx-sort-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return 2;
-  const std::filesystem::path root = pattern;
-  std::filesystem::create_directory(root / "A");
+  const std::filesystem::path root = bench::MakeScratchFolder("kx-sort-bench");
 
   Drives drives(root);
   const std::vector<FieldDef> fields = Fields();
   const Layout layout = MakeLayout(fields);
   const auto records = MakeRecords();
-  WriteHeader(drives, "A:BENCH", fields, ScrambleKey{});
-  {
-    std::ofstream data(root / "A" / "BENCH.DTA", std::ios::binary);
-    for (const auto& r : records) data << JoinRecord(layout, r);
-    data << DataEndMarker(layout);
-  }
+  bench::WriteDatabase(root, "A:BENCH", fields, records, /*with_index=*/false);
 
   ChainContext start;
   start.database = "A:BENCH";
@@ -205,6 +163,7 @@ int Main(int runs) {
   }
 
   const double kx = Median(kx_times), gnu = Median(sort_times);
+  bench::PrintInProcessNote();
   std::printf("records: %d of %d bytes, sorted on CITY ascending and AMOUNT# descending\n", kRecords,
               layout.record_length);
   std::printf("kx-sort run:  %8.1f ms (median of %d)\n", kx, runs);
@@ -217,7 +176,4 @@ int Main(int runs) {
 }  // namespace
 }  // namespace kx
 
-int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-  return kx::Main(runs < 1 ? 1 : runs);
-}
+int main(int argc, char** argv) { return kx::Main(kx::bench::RunsFromArguments(argc, argv, 5)); }

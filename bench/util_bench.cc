@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_harness.h"
 #include "common/chain_context.h"
 #include "common/field_layout.h"
 #include "common/header_file.h"
@@ -33,6 +34,9 @@ extern char** environ;
 namespace kx {
 namespace {
 
+using bench::Median;
+using bench::Millis;
+
 namespace fs = std::filesystem;
 
 std::vector<FieldDef> Fields() {
@@ -41,56 +45,24 @@ std::vector<FieldDef> Fields() {
 }
 
 // A database of `count` records written straight to its files.
-void WriteDatabase(const Drives& drives, const fs::path& root, const std::string& db, int count, char tag) {
-  const std::vector<FieldDef> fields = Fields();
-  const Layout layout = MakeLayout(fields);
-  WriteHeader(drives, db, fields, ScrambleKey{});
-  const std::string base = root.string() + "/" + db.substr(0, 1) + "/" + db.substr(2);
-  std::ofstream data(base + ".DTA", std::ios::binary);
-  std::ofstream index(base + ".INX", std::ios::binary);
+void WriteDatabase(const fs::path& root, const std::string& db, int count, char tag) {
+  std::vector<std::vector<std::string>> records;
   for (int r = 1; r <= count; ++r) {
     char name[32], zip[16], amount[32];
     std::snprintf(name, sizeof name, "%c-CUSTOMER %05d", tag, (r * 7919) % 100000);
     std::snprintf(zip, sizeof zip, "%05d", (r * 31) % 100000);
     std::snprintf(amount, sizeof amount, "%d.%02d", r * 13 % 20000, r % 100);
-    const std::vector<std::string> values = {name,  "Acme Supply Co.", "12 Main St", "Boston",
-                                             "Mass", zip,               "555-0100",   amount};
-    data << JoinRecord(layout, values);
-    index << BuildIndexEntry(layout, values, r);
+    records.push_back({name, "Acme Supply Co.", "12 Main St", "Boston", "Mass", zip, "555-0100", amount});
   }
-  data << DataEndMarker(layout);
-  index << IndexEndMarker(layout);
+  bench::WriteDatabase(root, db, Fields(), records);
 }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double Millis(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Runs the system's cp on the files into `folder`; returns its wall time in ms.
 double RunCp(const std::vector<fs::path>& files, const fs::path& folder) {
   std::vector<std::string> args = {"cp"};
   for (const fs::path& f : files) args.push_back(f.string());
   args.push_back(folder.string());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  auto t0 = std::chrono::steady_clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0) {
-    std::perror("cp");
-    std::exit(2);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  auto t1 = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "cp failed\n");
-    std::exit(2);
-  }
-  return Millis(t1 - t0);
+  return bench::TimeProcess({.args = args});
 }
 
 // Runs the utilities program with the script; returns its wall time in ms.
@@ -113,60 +85,47 @@ double RunUtil(Drives& drives, const std::string& script) {
   return Millis(t1 - t0);
 }
 
-std::vector<fs::path> DatabaseFiles(const fs::path& root, const std::string& db) {
-  const fs::path base = root / db.substr(0, 1) / db.substr(2);
-  std::vector<fs::path> files;
-  for (const char* ext : {".HDR", ".INX", ".DTA"}) files.push_back(fs::path(base.string() + ext));
-  return files;
-}
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 int Main(int runs) {
-  std::string pattern = (fs::temp_directory_path() / "kx-util-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return 2;
-  const fs::path root = pattern;
-  for (const char* d : {"A", "B", "CP", "KEEP"}) fs::create_directory(root / d);
+  const fs::path root = bench::MakeScratchFolder("kx-util-bench");
+  for (const char* d : {"CP", "KEEP"}) fs::create_directory(root / d);
   Drives drives(root);
-  WriteDatabase(drives, root, "A:BIG", 9999, 'B');
-  WriteDatabase(drives, root, "A:FIRST", 4999, 'F');
-  WriteDatabase(drives, root, "B:SECOND", 4999, 'S');
-  for (const fs::path& f : DatabaseFiles(root, "A:FIRST")) fs::copy_file(f, root / "KEEP" / f.filename());
+  WriteDatabase(root, "A:BIG", 9999, 'B');
+  WriteDatabase(root, "A:FIRST", 4999, 'F');
+  WriteDatabase(root, "B:SECOND", 4999, 'S');
+  for (const fs::path& f : bench::DatabaseFiles(root, "A:FIRST")) fs::copy_file(f, root / "KEEP" / f.filename());
 
   std::vector<double> copy_times, copy_cp_times, merge_times, merge_cp_times;
   for (int run = 0; run < runs; ++run) {
-    for (const fs::path& f : DatabaseFiles(root, "B:COPY")) fs::remove(f);
+    for (const fs::path& f : bench::DatabaseFiles(root, "B:COPY")) fs::remove(f);
     copy_times.push_back(RunUtil(drives, "1{ENTER}A{ENTER}BIG{ENTER}B{ENTER}COPY{ENTER}{ENTER}"));
-    copy_cp_times.push_back(RunCp(DatabaseFiles(root, "A:BIG"), root / "CP"));
+    copy_cp_times.push_back(RunCp(bench::DatabaseFiles(root, "A:BIG"), root / "CP"));
 
-    for (const fs::path& f : DatabaseFiles(root, "A:FIRST")) {
+    for (const fs::path& f : bench::DatabaseFiles(root, "A:FIRST")) {
       fs::copy_file(root / "KEEP" / f.filename(), f, fs::copy_options::overwrite_existing);
     }
     merge_times.push_back(RunUtil(drives, "5{ENTER}A{ENTER}FIRST{ENTER}B{ENTER}SECOND{ENTER}{ENTER}"));
-    std::vector<fs::path> both = DatabaseFiles(root, "A:FIRST");
-    for (const fs::path& f : DatabaseFiles(root, "B:SECOND")) both.push_back(f);
+    std::vector<fs::path> both = bench::DatabaseFiles(root, "A:FIRST");
+    for (const fs::path& f : bench::DatabaseFiles(root, "B:SECOND")) both.push_back(f);
     merge_cp_times.push_back(RunCp(both, root / "CP"));
   }
 
   const Layout layout = MakeLayout(Fields());
   const size_t record_size = static_cast<size_t>(layout.record_size());
   const size_t entry_size = static_cast<size_t>(layout.entry_size);
-  if (ReadAll(root / "B" / "COPY.DTA") != ReadAll(root / "A" / "BIG.DTA") ||
-      ReadAll(root / "B" / "COPY.INX") != ReadAll(root / "A" / "BIG.INX")) {
+  if (bench::ReadAll(root / "B" / "COPY.DTA") != bench::ReadAll(root / "A" / "BIG.DTA") ||
+      bench::ReadAll(root / "B" / "COPY.INX") != bench::ReadAll(root / "A" / "BIG.INX")) {
     std::fprintf(stderr, "the copy differs from its source\n");
     return 1;
   }
-  if (ReadAll(root / "A" / "FIRST.DTA").size() != 9999 * record_size ||
-      ReadAll(root / "A" / "FIRST.INX").size() != 9999 * entry_size) {
+  if (bench::ReadAll(root / "A" / "FIRST.DTA").size() != 9999 * record_size ||
+      bench::ReadAll(root / "A" / "FIRST.INX").size() != 9999 * entry_size) {
     std::fprintf(stderr, "the merge did not give 9,998 records and an end marker\n");
     return 1;
   }
 
   const double copy = Median(copy_times), copy_cp = Median(copy_cp_times);
   const double merge = Median(merge_times), merge_cp = Median(merge_cp_times);
+  bench::PrintInProcessNote();
   std::printf("copy:  9,999 records of %d characters\n", layout.record_length);
   std::printf("  kx-util copy:  %8.1f ms (median of %d)\n", copy, runs);
   std::printf("  cp same files: %8.1f ms\n", copy_cp);
@@ -182,7 +141,4 @@ int Main(int runs) {
 }  // namespace
 }  // namespace kx
 
-int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-  return kx::Main(runs < 1 ? 1 : runs);
-}
+int main(int argc, char** argv) { return kx::Main(kx::bench::RunsFromArguments(argc, argv, 5)); }

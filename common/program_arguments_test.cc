@@ -54,12 +54,23 @@ TEST(ProgramArguments, EachCommandLineEndsOrRunsTheProgram) {
   } cases[] = {
       {"no argument runs the program", {}, std::nullopt, "", ""},
       {"--version", {"--version"}, 0, version_line, ""},
-      {"--help", {"--help"}, 0, "Usage: kx-demo [--help | --version]\nDoes the demonstration.\n", ""},
+      {"-V", {"-V"}, 0, version_line, ""},
+      {"--help", {"--help"}, 0, "Usage: kx-demo [-h | --help | -V | --version]\nDoes the demonstration.\n", ""},
+      {"-h", {"-h"}, 0, "Usage: kx-demo [-h | --help | -V | --version]\nDoes the demonstration.\n", ""},
+      {"a long option shortened", {"--vers"}, 0, version_line, ""},
       {"the first of two answers", {"--version", "--help"}, 0, version_line, ""},
-      {"an unknown option", {"--verbose"}, 2, "", "kx-demo: argument not understood: '--verbose'"},
+      {"the first of two short ones", {"-hV"}, 0, "Usage: kx-demo", ""},
+      {"only -- runs the program", {"--"}, std::nullopt, "", ""},
+      {"an unknown option", {"--verbose"}, 2, "", "kx-demo: argument not understood: '--verbose'\n"
+                                                  "Usage: kx-demo [-h | --help | -V | --version]\n"
+                                                  "Try 'kx-demo --help'.\n"},
+      {"an unknown short option", {"-x"}, 2, "", "argument not understood: '-x'\nUsage: kx-demo"},
+      {"an unknown one before a known one", {"-xh"}, 2, "", "argument not understood: '-xh'"},
+      {"a value for an option that takes none", {"--help=all"}, 2, "", "argument not understood: '--help=all'"},
       {"a plain word", {"CLIENTS"}, 2, "", "Try 'kx-demo --help'."},
       {"an empty argument", {""}, 2, "", "argument not understood: ''"},
-      {"a short option is not the long one", {"-h"}, 2, "", "'-h'"},
+      {"a single dash", {"-"}, 2, "", "argument not understood: '-'"},
+      {"a word after --", {"--", "CLIENTS"}, 2, "", "argument not understood: 'CLIENTS'"},
       {"a refusal before a request", {"x", "--help"}, 2, "", "'x'"},
   };
   for (const Case& c : cases) {

@@ -12,31 +12,19 @@
 #include <string>
 
 #include "testing/child_process.h"
+#include "testing/terminal_fixture.h"
 #include "testing/terminal_session.h"
 
 namespace kx {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using KxExporTerminal = TerminalTest;
 
-TEST(KxExporTerminal, ExportFromTheUtilitiesMenuAndBack) {
-  if (!TmuxAvailable()) {
-    if (std::getenv("CI") != nullptr) FAIL() << "tmux is not installed";
-    GTEST_SKIP() << "tmux is not installed";
-  }
+TEST_F(KxExporTerminal, ExportFromTheUtilitiesMenuAndBack) {
   const std::filesystem::path program = BinDir() / "kx-base";
   ASSERT_TRUE(std::filesystem::exists(program)) << program;
   ASSERT_TRUE(std::filesystem::exists(BinDir() / "kx-expor"));
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("kx-expor-term-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data / "A");
-  std::filesystem::create_directories(data / "B");
+  const std::filesystem::path data = MakeDataFolder("AB");
   auto write = [&](const char* name, const std::string& bytes) {
     std::ofstream(data / "A" / name, std::ios::binary) << bytes;
   };
@@ -73,7 +61,6 @@ TEST(KxExporTerminal, ExportFromTheUtilitiesMenuAndBack) {
     EXPECT_EQ(term.Screen().find("KX-ENDED"), std::string::npos) << term.Screen();
   }
   EXPECT_EQ(ReadAll(data / "B" / "CLIENTS.WS"), "\"ADAMS\",.25\r\n\"SMITH\",12.5\r\n");
-  std::filesystem::remove_all(data);
 }
 
 }  // namespace

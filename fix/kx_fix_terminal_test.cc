@@ -14,28 +14,19 @@
 #include <thread>
 
 #include "testing/child_process.h"
+#include "testing/terminal_fixture.h"
 #include "testing/terminal_session.h"
 
 namespace kx {
 namespace {
 
+using KxFixTerminal = TerminalTest;
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-TEST(KxFixTerminal, RepairsADamagedDatabaseThatTheMainProgramThenOpens) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+TEST_F(KxFixTerminal, RepairsADamagedDatabaseThatTheMainProgramThenOpens) {
   const std::filesystem::path fix = BinDir() / "kx-fix", base = BinDir() / "kx-base";
   ASSERT_TRUE(std::filesystem::exists(fix)) << fix;
   ASSERT_TRUE(std::filesystem::exists(base)) << base;
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("kx-fix-term-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data / "A");
+  const std::filesystem::path data = MakeDataFolder("A");
   auto write = [&](const char* name, const std::string& bytes) {
     std::ofstream(data / "A" / name, std::ios::binary) << bytes;
   };
@@ -77,7 +68,6 @@ TEST(KxFixTerminal, RepairsADamagedDatabaseThatTheMainProgramThenOpens) {
     term.Keys("Enter");
     EXPECT_TRUE(term.WaitFor("NAME         @ONES")) << term.Screen();
   }
-  std::filesystem::remove_all(data);
 }
 
 }  // namespace

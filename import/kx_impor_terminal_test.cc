@@ -17,35 +17,18 @@
 #include "common/record_file.h"
 #include "platform/drives.h"
 #include "testing/child_process.h"
+#include "testing/terminal_fixture.h"
 #include "testing/terminal_session.h"
 
 namespace kx {
 namespace {
 
-// tmux is part of the set-up: without it the test fails in CI and is
-// skipped, with its reason, elsewhere.
-#define REQUIRE_TMUX()                                                    \
-  do {                                                                    \
-    if (!TmuxAvailable()) {                                               \
-      if (std::getenv("CI") != nullptr) FAIL() << "tmux is not installed"; \
-      GTEST_SKIP() << "tmux is not installed";                            \
-    }                                                                     \
-  } while (0)
+using KxImporTerminal = TerminalTest;
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-TEST(KxImporTerminal, ImportsIntoAProtectedDatabase) {
-  REQUIRE_TMUX();
+TEST_F(KxImporTerminal, ImportsIntoAProtectedDatabase) {
   const std::filesystem::path program = BinDir() / "kx-impor";
   ASSERT_TRUE(std::filesystem::exists(program)) << program;
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("kx-impor-term-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data / "A");
-  std::filesystem::create_directories(data / "B");
+  const std::filesystem::path data = MakeDataFolder("AB");
   const std::vector<FieldDef> fields = {{"NAME", 8}, {"CITY", 12}};
   std::ofstream(data / "A" / "PAY!.HDR", std::ios::binary) << FormatHeader(fields, DeriveKey("KEY9"));
   std::ofstream(data / "B" / "NAMES.WS", std::ios::binary) << "\"SMITH\",\"BOSTON, MA\"\r\n\"JONES\",\"AUSTIN\"\r\n";
@@ -78,22 +61,16 @@ TEST(KxImporTerminal, ImportsIntoAProtectedDatabase) {
   records.Open(drives, "A:PAY!", ".DTA", 21, DeriveKey("KEY9"));
   EXPECT_EQ(records.Read(1), "SMITH   BOSTON, MA  \r");
   EXPECT_EQ(records.Read(2), "JONES   AUSTIN      \r");
-  std::filesystem::remove_all(data);
 }
 
 // The road through both halves: the main program exports its database from
 // the utilities menu, and the import program reads the file into another
 // database of the same fields.
-TEST(KxImporTerminal, ExportFromTheMainProgramThenImport) {
-  REQUIRE_TMUX();
+TEST_F(KxImporTerminal, ExportFromTheMainProgramThenImport) {
   for (const char* name : {"kx-base", "kx-expor", "kx-impor"}) {
     ASSERT_TRUE(std::filesystem::exists(BinDir() / name)) << name;
   }
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("kx-impor-road-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data / "A");
-  std::filesystem::create_directories(data / "B");
+  const std::filesystem::path data = MakeDataFolder("AB");
   auto write = [&](const char* name, const std::string& bytes) {
     std::ofstream(data / "A" / name, std::ios::binary) << bytes;
   };
@@ -140,7 +117,6 @@ TEST(KxImporTerminal, ExportFromTheMainProgramThenImport) {
   EXPECT_EQ(ReadAll(data / "A" / "COPY.DTA"),
             "SMITH     BOSTON, MA  12.5  \rO\"NEIL    AUSTIN      -3    \r\\" + std::string(28, ' '));
   EXPECT_EQ(ReadAll(data / "A" / "COPY.INX"), "SMBO120001O\"AU-30002\\" + std::string(9, ' '));
-  std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -10,20 +10,19 @@
 #include <string>
 
 #include "testing/child_process.h"
+#include "testing/terminal_fixture.h"
 #include "testing/terminal_session.h"
 
 namespace kx {
 namespace {
 
-TEST(CloneTerminal, ClonedSortedAndOpened) {
-  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+using CloneTerminal = TerminalTest;
+
+TEST_F(CloneTerminal, ClonedSortedAndOpened) {
   for (const char* program : {"kx-base", "kx-print", "kx-sort"}) {
     ASSERT_TRUE(std::filesystem::exists(BinDir() / program)) << program;
   }
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("kx-clone-road-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data / "A");
+  const std::filesystem::path data = MakeDataFolder("A");
   auto write = [&](const char* name, const std::string& bytes) {
     std::ofstream(data / "A" / name, std::ios::binary) << bytes;
   };
@@ -93,7 +92,6 @@ TEST(CloneTerminal, ClonedSortedAndOpened) {
     EXPECT_EQ(screen.find("AUSTIN"), std::string::npos) << "CITY was cut to 4";
     EXPECT_EQ(screen.find("KX-ENDED"), std::string::npos) << screen;
   }
-  std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -13,10 +13,13 @@
 #include <thread>
 
 #include "testing/child_process.h"
+#include "testing/terminal_fixture.h"
 #include "testing/terminal_session.h"
 
 namespace kx {
 namespace {
+
+using KxPrintTerminal = TerminalTest;
 
 // Types each answer and Enter, a moment apart.
 void Answer(TerminalSession& term, std::initializer_list<const char*> answers) {
@@ -26,21 +29,10 @@ void Answer(TerminalSession& term, std::initializer_list<const char*> answers) {
   }
 }
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-TEST(KxPrintTerminal, DefineSaveAndListThenBackToTheMainProgram) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+TEST_F(KxPrintTerminal, DefineSaveAndListThenBackToTheMainProgram) {
   const std::filesystem::path program = BinDir() / "kx-base";
   ASSERT_TRUE(std::filesystem::exists(BinDir() / "kx-print"));
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("kx-print-road-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data / "A");
+  const std::filesystem::path data = MakeDataFolder("A");
   auto write = [&](const char* name, const std::string& bytes) {
     std::ofstream(data / "A" / name, std::ios::binary) << bytes;
   };
@@ -81,14 +73,10 @@ TEST(KxPrintTerminal, DefineSaveAndListThenBackToTheMainProgram) {
     EXPECT_EQ(term.Screen().find("KX-ENDED"), std::string::npos) << term.Screen();
   }
   EXPECT_EQ(ReadAll(data / "A" / "AMOUNTS.RPT"), ":CLIENTS\r\n 1\r\n 3\r\n(AMOUNT#*2)TWICE:8.1\r\n");
-  std::filesystem::remove_all(data);
 }
 
-TEST(KxPrintTerminal, StartedByAPersonSaysHowItIsReached) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("kx-print-bare-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(data / "A");
+TEST_F(KxPrintTerminal, StartedByAPersonSaysHowItIsReached) {
+  const std::filesystem::path data = MakeDataFolder("A");
   {
     TerminalSession term(data, BinDir() / "kx-print");
     ASSERT_TRUE(term.started());
@@ -96,7 +84,6 @@ TEST(KxPrintTerminal, StartedByAPersonSaysHowItIsReached) {
     Answer(term, {""});
     ASSERT_TRUE(term.WaitFor("KX-ENDED")) << term.Screen();
   }
-  std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "testing/child_process.h"
+#include "testing/terminal_fixture.h"
 #include "testing/terminal_session.h"
 
 namespace kx {
 namespace {
+
+using ReportTerminal = TerminalTest;
 
 // Types each answer and Enter, a little apart.
 void Answer(TerminalSession& term, std::initializer_list<const char*> answers) {
@@ -28,23 +31,12 @@ void Answer(TerminalSession& term, std::initializer_list<const char*> answers) {
   }
 }
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
-TEST(ReportTerminal, PrintedReportWithSubtotalsGoesToThePrinterFile) {
-  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+TEST_F(ReportTerminal, PrintedReportWithSubtotalsGoesToThePrinterFile) {
   const std::filesystem::path program = BinDir() / "kx-base";
   ASSERT_TRUE(std::filesystem::exists(BinDir() / "kx-print"));
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("kx-report-road-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data / "A");
+  const std::filesystem::path data = MakeDataFolder("A");
   auto write = [&](const char* name, const std::string& bytes) {
     std::ofstream(data / "A" / name, std::ios::binary) << bytes;
   };
@@ -108,7 +100,6 @@ TEST(ReportTerminal, PrintedReportWithSubtotalsGoesToThePrinterFile) {
   };
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[2 + i], expected[i]) << "line " << 3 + i;
   for (size_t l = 2 + expected.size(); l < lines.size(); ++l) EXPECT_EQ(lines[l], "") << "line " << l + 1;
-  std::filesystem::remove_all(data);
 }
 
 }  // namespace

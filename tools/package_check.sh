@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the release programs with warnings as errors, installs them into a
 # scratch prefix, builds the Debian package and checks both: the package's
-# metadata and dependencies, every program's --version and manual page, and
-# a real hand-over between two unpacked programs in a terminal, which must
-# find each other beside themselves.
+# metadata and dependencies, lintian's verdict (no error and no warning),
+# every program's --version and manual page, and a real hand-over between
+# two unpacked programs in a terminal, which must find each other beside
+# themselves.
 #
 #   bash tools/package_check.sh [BUILD_FOLDER]     (default: build-package)
 set -euo pipefail
@@ -33,7 +34,7 @@ check() {  # check WHAT COMMAND...: runs the command, counts the outcome
   fi
 }
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKX_TESTS=OFF -DKX_WERROR=ON >/dev/null
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKX_TESTS=OFF -DKX_BENCHMARKS=OFF -DKX_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
 # The programs this build has: everything installed goes with them.
@@ -49,9 +50,9 @@ prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for p in $programs; do
   check "installed $p answers --version" answers_version "$prefix/bin" "$p"
-  check "installed $p has its manual page" test -f "$prefix/share/man/man1/$p.1"
+  check "installed $p has its manual page" test -f "$prefix/share/man/man1/$p.1.gz"
 done
-check "kx(7) is installed" test -f "$prefix/share/man/man7/kx.7"
+check "kx(7) is installed" test -f "$prefix/share/man/man7/kx.7.gz"
 
 # The Debian package.
 rm -f "$build"/kx_*.deb
@@ -69,11 +70,25 @@ check "package depends on cairo (the PDF printer)" grep -q 'libcairo2' <<<"$(fie
 check "package depends on the PDF printer's font" grep -q 'fonts-dejavu-core' <<<"$(field Depends)"
 echo "package: $(basename "$deb"); depends: $(field Depends)"
 
+# lintian: any error or warning fails the check (its notes and
+# informational tags do not).
+lintian_clean() {
+  local out
+  if ! command -v lintian >/dev/null; then
+    echo "lintian is not installed (bash tools/packages.sh --tests)" >&2
+    return 1
+  fi
+  out=$(lintian --fail-on error,warning "$deb" 2>&1) && return 0
+  printf '%s\n' "$out" >&2
+  return 1
+}
+check "lintian reports no error and no warning" lintian_clean
+
 root="$scratch/unpacked"
 dpkg-deb -x "$deb" "$root"
 for p in $programs; do
   check "unpacked $p answers --version" answers_version "$root/usr/bin" "$p"
-  check "unpacked $p has its manual page" test -f "$root/usr/share/man/man1/$p.1"
+  check "unpacked $p has its manual page" test -f "$root/usr/share/man/man1/$p.1.gz"
 done
 check "the package holds the programs of this build and nothing else" \
   test "$(cd "$root/usr/bin" && echo $(ls))" = "$(echo $programs)"

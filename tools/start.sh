@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Installs missing Debian packages, builds the programs and starts kx-base
-# in the data folder ./data, whose drive folders A and B are made when
-# missing. Run from anywhere.
+# Installs the missing Debian packages that building and running need,
+# builds the eight programs (no tests, benchmarks or fuzz targets) and starts
+# kx-base in the data folder ./data (or $KX_DATA), whose drive folders A and
+# B are made when missing. Run from anywhere.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/tools/packages.sh"
-cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DKX_TESTS=OFF >/dev/null
-cmake --build "$here/build" -j"$(nproc)" >/dev/null
+programs="kx-base kx-print kx-sort kx-util kx-expor kx-impor kx-fix kx-label"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+echo "Building the programs in $here/build (a few minutes the first time)"
+cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DKX_TESTS=OFF -DKX_BENCHMARKS=OFF -DKX_FUZZ=OFF \
+  "${launcher[@]}"
+# shellcheck disable=SC2086
+cmake --build "$here/build" -j"$(nproc)" --target $programs
 data=${KX_DATA:-$here/data}
 mkdir -p "$data/A" "$data/B"
+echo "Data folder: $data (drives A to H are its folders A to H); starting kx-base"
 cd "$data"
 exec "$here/build/bin/kx-base"

@@ -4,7 +4,7 @@
 # programs and the Debian package and checks them (tools/package_check.sh). Run from anywhere.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/tools/packages.sh"
+bash "$here/tools/packages.sh" --tests
 build="$here/build-test"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_TESTS=ON -DKX_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -14,11 +14,14 @@
 #include <thread>
 
 #include "testing/child_process.h"
+#include "testing/terminal_fixture.h"
 #include "testing/terminal_session.h"
 #include "util/util_test_fixture.h"
 
 namespace kx {
 namespace {
+
+using KxUtilTerminal = TerminalTest;
 
 // Waits for the question, then types the answer and Enter.
 bool Answer(TerminalSession& term, const std::string& question, const std::string& answer) {
@@ -27,22 +30,10 @@ bool Answer(TerminalSession& term, const std::string& question, const std::strin
   return true;
 }
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-TEST(KxUtilTerminal, ProtectedDatabasesThroughTheUtilitiesMenu) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+TEST_F(KxUtilTerminal, ProtectedDatabasesThroughTheUtilitiesMenu) {
   const std::filesystem::path program = BinDir() / "kx-base";
   ASSERT_TRUE(std::filesystem::exists(BinDir() / "kx-util"));
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("kx-util-road-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data / "A");
-  std::filesystem::create_directories(data / "B");
+  const std::filesystem::path data = MakeDataFolder("AB");
   const DatabaseBytes pay = MakeDatabase(kTwoFields, 2, "PAY", "secret");
   for (auto [ext, bytes] : {std::pair{".HDR", pay.hdr}, {".INX", pay.inx}, {".DTA", pay.dta}}) {
     std::ofstream(data / "A" / (std::string("PAY!") + ext), std::ios::binary) << bytes;
@@ -105,7 +96,6 @@ TEST(KxUtilTerminal, ProtectedDatabasesThroughTheUtilitiesMenu) {
     Unscramble(plain.data() + at, 15, static_cast<uint16_t>(r), key);
   }
   EXPECT_EQ(merged, plain.substr(0, 30) + plain);
-  std::filesystem::remove_all(data);
 }
 
 }  // namespace
