@@ -76,6 +76,29 @@ TEST(TerminalLineConsole, ReadsLinesFromAPipe) {
   EXPECT_EQ(r.output, "[B][CLIENTS][xy]end");
 }
 
+// A typed character the code page lacks is refused with the bell, as the
+// full-screen programs refuse it; the rest of the line is kept, and a broken
+// sequence does not swallow the line end after it.
+TEST(TerminalLineConsole, RefusesCharactersTheCodePageLacksWithTheBell) {
+  ChildResult r = RunInChild([] {
+    int fds[2];
+    if (::pipe(fds) != 0) _exit(2);
+    static const char kInput[] = "Jos\u00e9 \u0141\u20ac!\nA\xE9\nx\U0001F600y";
+    if (::write(fds[1], kInput, sizeof kInput - 1) != sizeof kInput - 1) _exit(2);
+    ::close(fds[1]);
+    ::dup2(fds[0], STDIN_FILENO);
+    TerminalLineConsole c;
+    std::string line;
+    std::string out;
+    while (c.ReadLine(&line)) out += "[" + line + "]";
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+    _exit(0);
+  });
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.output, "\a\a\a\a[Jos\x82 !][A][xy]");
+}
+
 TEST(TerminalLineConsole, WritesCodePage437AsUnicode) {
   ChildResult r = RunInChild([] {
     TerminalLineConsole c;
