@@ -76,5 +76,52 @@ TEST(KxExporTerminal, ExportFromTheUtilitiesMenuAndBack) {
   std::filesystem::remove_all(data);
 }
 
+// The real program takes the character set of its exports from the locale,
+// or from KX_CHARSET when it is set.
+TEST(KxExporTerminal, ExportFollowsTheLocaleUnlessTheSettingSaysOtherwise) {
+  if (!TmuxAvailable()) {
+    if (std::getenv("CI") != nullptr) FAIL() << "tmux is not installed";
+    GTEST_SKIP() << "tmux is not installed";
+  }
+  const std::filesystem::path program = BinDir() / "kx-expor";
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  struct Case {
+    const char* environment;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"unset KX_CHARSET; export LC_ALL=C.UTF-8", "Jos\u00e9 N\u00fa\u00f1ez12.50\r\n"},
+      {"export LC_ALL=C.UTF-8 KX_CHARSET=CP437", "Jos\x82 N\xA3\xA4" "ez12.50\r\n"},
+      {"unset KX_CHARSET; export LC_ALL=C", "Jos\x82 N\xA3\xA4" "ez12.50\r\n"},
+      {"export LC_ALL=C KX_CHARSET=UTF-8", "Jos\u00e9 N\u00fa\u00f1ez12.50\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment);
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("kx-expor-charset-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data / "A");
+    std::filesystem::create_directories(data / "B");
+    std::ofstream(data / "A" / "NAMES.HDR", std::ios::binary) << "NAME\r\n 10\r\nAMT#\r\n 5\r\n";
+    std::ofstream(data / "A" / "NAMES.DTA", std::ios::binary) << "Jos\x82 N\xA3\xA4" "ez12.50\r\\" + std::string(15, ' ');
+    std::ofstream(data / "A" / "NAMES.INX", std::ios::binary) << "Jo120001" + std::string(8, '\\');
+    {
+      TerminalSession term(data, std::string(c.environment) + "; " + program.string());
+      ASSERT_TRUE(term.started());
+      ASSERT_TRUE(term.WaitFor("Which drive has input Database:")) << term.Screen();
+      term.Line("a");
+      ASSERT_TRUE(term.WaitFor("Name of Database:")) << term.Screen();
+      term.Line("names");
+      ASSERT_TRUE(term.WaitFor("(M,V,D,T):")) << term.Screen();
+      term.Line("t");
+      ASSERT_TRUE(term.WaitFor("Which drive for output file:")) << term.Screen();
+      term.Line("b");
+      ASSERT_TRUE(term.WaitFor("File B:NAMES.TXT is created.")) << term.Screen();
+    }
+    EXPECT_EQ(ReadAll(data / "B" / "NAMES.TXT"), c.text);
+    std::filesystem::remove_all(data);
+  }
+}
+
 }  // namespace
 }  // namespace kx

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/text_charset.h"
 
 namespace kx {
 
@@ -38,19 +39,6 @@ void RestoreWrapAndEnd(int sig) {
   }
   ::signal(sig, SIG_DFL);
   ::raise(sig);
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 // Turns the terminal's echo and line editing off for the life of a scope.

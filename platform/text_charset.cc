@@ -17,17 +17,6 @@ namespace {
 
 bool SameName(const char* a, const char* b) { return a != nullptr && ::strcasecmp(a, b) == 0; }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // The length of the UTF-8 sequence that `lead` opens (0 when it opens none)
 // and the range its second byte must be in: overlong forms, surrogates and
 // code points above U+10FFFF are not UTF-8.
@@ -80,6 +69,19 @@ bool Printable(std::string_view text) {
 }
 
 }  // namespace
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
 
 TextCharset ChooseTextCharset(const char* kx_charset, const char* codeset) {
   if (SameName(kx_charset, "UTF-8") || SameName(kx_charset, "UTF8")) return TextCharset::kUtf8;

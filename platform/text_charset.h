@@ -33,6 +33,10 @@ TextCharset ChooseTextCharset(const char* kx_charset, const char* codeset);
 // The same from the environment; takes LC_CTYPE from the environment.
 TextCharset TextCharsetOfEnvironment();
 
+// A character of the Basic Multilingual Plane (every glyph of the code
+// page) as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
 // Code page 437 text as bytes of `charset`.
 std::string EncodeText(std::string_view cp437, TextCharset charset);
 
