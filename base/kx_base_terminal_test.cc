@@ -169,6 +169,30 @@ TEST_F(KxBaseTerminal, WrongAccessCodeEndsTheProgramAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(data / "A" / "SEC!.KEY"));
 }
 
+// A key the code page lacks is refused with the bell and, for a terminal
+// without sound, a flash of the screen.
+TEST_F(KxBaseTerminal, ARefusedKeyRingsAndFlashes) {
+  std::filesystem::path program = BinDir() / "kx-base";
+  std::filesystem::path data = MakeDataFolder("A");
+  const std::filesystem::path log = data / "terminal.log";
+  {
+    // The terminal's own flash sequence, as its description gives it.
+    TerminalSession term(data, "tput flash > flash.cap; " + program.string());
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.WaitFor("Which drive (A-H) for the Database:")) << term.Screen();
+    term.LogOutput(log);
+    term.Type("\u0141");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    term.Type("a");
+    ASSERT_TRUE(term.WaitFor("Which drive (A-H) for the Database:a")) << term.Screen();
+  }
+  const std::string flash = ReadAll(data / "flash.cap");
+  ASSERT_FALSE(flash.empty()) << "the terminal describes no flash";
+  const std::string output = ReadAll(log);
+  EXPECT_NE(output.find('\a'), std::string::npos) << "no bell";
+  EXPECT_NE(output.find(flash), std::string::npos) << "no flash";
+}
+
 TEST_F(KxBaseTerminal, StatusTextsOfALongRunReachTheTerminal) {
   std::filesystem::path program = BinDir() / "kx-base";
   ASSERT_TRUE(std::filesystem::exists(BinDir() / "kx-sort"));

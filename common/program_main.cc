@@ -25,6 +25,7 @@ ProgramExit RunOnTerminal(const ProgramFunction& program, ChainContext& context)
     std::unique_ptr<Printer> printer = MakeSystemPrinter(root, PrinterSetupOf(drives));
     TerminalConsole console;
     Platform platform{console, drives, *printer, clock};
+    platform.text_charset = TextCharsetOfEnvironment();
     try {
       exit = program(platform, context);
       // A print job still open ends here, so a printer command that failed

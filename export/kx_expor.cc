@@ -14,6 +14,7 @@
 #include "export/database_export.h"
 #include "export/export_formats.h"
 #include "platform/file_error.h"
+#include "platform/text_charset.h"
 
 namespace kx {
 
@@ -214,7 +215,7 @@ bool ExportProgram::ExportOnce() {
     }
     const std::string bytes =
         BuildExport(platform_.drives, db_, layout_, key_, format, order, ctx_.record_count);
-    platform_.drives.WriteFileAtomic(file, bytes);
+    platform_.drives.WriteFileAtomic(file, EncodeText(bytes, platform_.text_charset));
   } catch (const FileError& error) {
     ShowFailure(error);
     return false;

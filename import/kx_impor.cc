@@ -1,5 +1,6 @@
 #include "import/kx_impor.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "common/numeric_value.h"
 #include "import/database_import.h"
 #include "import/import_reader.h"
+#include "import/input_text.h"
 #include "platform/file_error.h"
 
 namespace kx {
@@ -169,12 +171,23 @@ int Impor::Run() {
 int Impor::Import(ImportFormat format, const Layout& layout, const ScrambleKey& key) {
   const std::string unchanged = "; nothing was imported, " + db_ + " is unchanged.";
   ImportResult result;
+  int replaced = 0;
+  long first_replaced_line = 0;
   try {
-    FileLineSource input(p_.drives.Resolve(input_));
+    const std::filesystem::path path = p_.drives.Resolve(input_);
+    TextCharset charset;
+    {
+      FileLineSource look(path);
+      charset = DetectInputCharset(look);
+    }
+    FileLineSource file(path);
+    DecodedLineSource input(file, charset);
     console_.WriteLine("");
     console_.WriteLine("Processing the data...");
     RecordReader reader(input, format, layout);
     result = ImportDatabase(p_.drives, db_, layout, key, reader);
+    replaced = input.replaced();
+    first_replaced_line = input.first_replaced_line();
   } catch (const FileError& e) {
     return Stop(input_ + ": " + e.what() + unchanged);
   }
@@ -201,6 +214,11 @@ int Impor::Import(ImportFormat format, const Layout& layout, const ScrambleKey& 
   console_.WriteLine("database " + db_);
   console_.WriteLine("");
   console_.WriteLine("Records imported:" + NumberText(result.records));
+  if (replaced > 0) {
+    // Never in silence: the user checks the records these lines made.
+    console_.WriteLine("Characters replaced:" + NumberText(replaced) + " (not in code page 437), the first on line" +
+                       NumberText(first_replaced_line));
+  }
   console_.WriteLine("");
   return 0;
 }

@@ -1,6 +1,10 @@
 #include "label/list_file.h"
 
+#include "platform/text_charset.h"
+
 namespace kx {
+
+ListFile::ListFile(std::string_view bytes) : bytes_(TextDecoder(DetectTextCharset(bytes)).Decode(bytes)) {}
 
 bool ListFile::NextLine(std::string* line) {
   line->clear();

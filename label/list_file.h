@@ -2,7 +2,8 @@
 // line feed (a line feed alone ends one too), and a line longer than 255
 // characters is cut there, as the label printer keeps at most that much of
 // a line. The file is read whole when opened and can be read again from its
-// start.
+// start. A list file written under a UTF-8 locale is UTF-8; it is read as
+// code page 437 text like any other, so every width counts characters.
 #ifndef KX_LABEL_LIST_FILE_H_
 #define KX_LABEL_LIST_FILE_H_
 
@@ -15,7 +16,7 @@ inline constexpr size_t kMaxListLine = 255;
 
 class ListFile {
  public:
-  explicit ListFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit ListFile(std::string_view bytes);
 
   bool AtEnd() const { return pos_ >= bytes_.size(); }
   // The next line without its line end; false at the end of the file.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/text_charset.h"
 
 namespace kx {
 
@@ -102,17 +103,31 @@ int TerminalLineConsole::ReadByte() {
 }
 
 int TerminalLineConsole::ReadCharacter() {
-  int b = ReadByte();
-  if (b < 0x80) return b;
-  int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
-  char32_t c = static_cast<char32_t>(b & (0x3F >> extra));
-  for (int i = 0; i < extra; ++i) {
-    int next = ReadByte();
-    if (next < 0) return -1;
-    c = (c << 6) | static_cast<char32_t>(next & 0x3F);
+  for (;;) {
+    int b = pushed_back_ >= 0 ? pushed_back_ : ReadByte();
+    pushed_back_ = -1;
+    if (b < 0x80) return b;
+    int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
+    char32_t c = static_cast<char32_t>(b & (0x3F >> extra));
+    bool whole = extra > 0;
+    for (int i = 0; i < extra; ++i) {
+      int next = ReadByte();
+      if (next < 0) return -1;
+      if ((next & 0xC0) != 0x80) {
+        // A broken sequence: the byte after it (a line end, say) is a
+        // character of its own.
+        pushed_back_ = next;
+        whole = false;
+        break;
+      }
+      c = (c << 6) | static_cast<char32_t>(next & 0x3F);
+    }
+    int cp = whole ? UnicodeToCp437(c) : -1;
+    if (cp >= 0) return cp;
+    // A character the code page lacks is refused, as the full-screen
+    // programs refuse it: the bell, and the typing goes on without it.
+    WriteRaw(STDOUT_FILENO, "\a");
   }
-  int cp = extra ? UnicodeToCp437(c) : -1;
-  return cp >= 0 ? cp : '?';
 }
 
 bool TerminalLineConsole::ReadLine(std::string* line) {

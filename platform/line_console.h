@@ -5,7 +5,8 @@
 // without echo. Input may come from a keyboard or from a pipe alike.
 //
 // Text is code page 437 as everywhere in the system: the real console draws
-// it as Unicode, and turns typed Unicode back into code page 437.
+// it as Unicode, and turns typed Unicode back into code page 437; a typed
+// character the code page lacks is refused with the bell.
 #ifndef KX_PLATFORM_LINE_CONSOLE_H_
 #define KX_PLATFORM_LINE_CONSOLE_H_
 
@@ -63,6 +64,7 @@ class TerminalLineConsole : public LineConsole {
  private:
   int ReadByte();  // -1 at the end of the input
   int ReadCharacter();  // one UTF-8 character as code page 437
+  int pushed_back_ = -1;  // a byte read past a broken sequence
   bool in_tty_ = false;
   bool out_tty_ = false;
   std::deque<int> waiting_;

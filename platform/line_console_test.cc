@@ -52,16 +52,20 @@ TEST(HeadlessLineConsole, AKeyWaitsFromTheCheckItWasPressedAt) {
   EXPECT_EQ(c.checks(), 5);
 }
 
+// In a child: standard input becomes a pipe that holds `input` and ends.
+void InputFromPipe(std::string_view input) {
+  int fds[2];
+  if (::pipe(fds) != 0) _exit(2);
+  if (::write(fds[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) _exit(2);
+  ::close(fds[1]);
+  ::dup2(fds[0], STDIN_FILENO);
+}
+
 // The real console reads typed lines from a pipe as from a keyboard, and
 // never takes piped input for a waiting key.
 TEST(TerminalLineConsole, ReadsLinesFromAPipe) {
   ChildResult r = RunInChild([] {
-    int fds[2];
-    if (::pipe(fds) != 0) _exit(2);
-    static const char kInput[] = "B\r\nCLIENTS\nxy";
-    if (::write(fds[1], kInput, sizeof kInput - 1) != sizeof kInput - 1) _exit(2);
-    ::close(fds[1]);
-    ::dup2(fds[0], STDIN_FILENO);
+    InputFromPipe("B\r\nCLIENTS\nxy");
     TerminalLineConsole c;
     std::string line;
     std::string out;
@@ -74,6 +78,24 @@ TEST(TerminalLineConsole, ReadsLinesFromAPipe) {
   });
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.output, "[B][CLIENTS][xy]end");
+}
+
+// A typed character the code page lacks is refused with the bell, as the
+// full-screen programs refuse it; the rest of the line is kept, and a broken
+// sequence does not swallow the line end after it.
+TEST(TerminalLineConsole, RefusesCharactersTheCodePageLacksWithTheBell) {
+  ChildResult r = RunInChild([] {
+    InputFromPipe("Jos\u00e9 \u0141\u20ac!\nA\xE9\nx\U0001F600y");
+    TerminalLineConsole c;
+    std::string line;
+    std::string out;
+    while (c.ReadLine(&line)) out += "[" + line + "]";
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+    _exit(0);
+  });
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.output, "\a\a\a\a[Jos\x82 !][A][xy]");
 }
 
 TEST(TerminalLineConsole, WritesCodePage437AsUnicode) {

@@ -1,5 +1,6 @@
 // Everything a program reaches outside itself, in one place: the console,
-// the drives, the printer, the clock and the measure of free memory. A real
+// the drives, the printer, the clock, the measure of free memory and the
+// character set of the text files written for people. A real
 // run fills it with the terminal and the system; a test with the headless
 // console, a temporary data root, a capturing printer and a fixed clock.
 #ifndef KX_PLATFORM_PLATFORM_H_
@@ -11,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/printer.h"
+#include "platform/text_charset.h"
 
 namespace kx {
 
@@ -24,6 +26,9 @@ struct Platform {
   Printer& printer;
   Clock& clock;
   size_t free_memory = kFreeMemory;
+  // The character set of the exports and list files (code page 437 unless
+  // the real main finds a UTF-8 locale or setting).
+  TextCharset text_charset = TextCharset::kCp437;
 };
 
 }  // namespace kx

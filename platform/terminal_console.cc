@@ -368,7 +368,13 @@ bool TerminalConsole::KeyWaiting() {
 }
 
 void TerminalConsole::SoundBeep() {
-  if (!state_->restored) beep();
+  if (state_->restored) return;
+  // The bell, and a flash of the screen for a terminal without sound (or
+  // with it turned off), so a refused key is always noticed. Where the
+  // terminal cannot flash, curses would ring the bell a second time.
+  beep();
+  const char* can_flash = tigetstr("flash");
+  if (can_flash != nullptr && can_flash != reinterpret_cast<const char*>(-1)) flash();
 }
 
 }  // namespace kx

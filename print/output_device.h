@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/new_file.h"
 #include "platform/printer.h"
+#include "platform/text_charset.h"
 
 namespace kx {
 
@@ -59,17 +60,24 @@ class ScreenDevice : public OutputDevice {
 // A list file: a new file that takes its name only when it is closed, so an
 // older file of that name stays as it was until then, and a run that ends
 // in an error leaves no half-written file behind.
+//
+// Its text goes out in `charset`; a scrambled list file is bytes, not text,
+// and stays code page 437.
 class DiskFileDevice : public OutputDevice {
  public:
   // Throws FileError when the new file cannot be made.
-  explicit DiskFileDevice(const std::filesystem::path& path) { file_.Create(path); }
-  void Write(std::string_view bytes) override { file_.Append(bytes); }
+  explicit DiskFileDevice(const std::filesystem::path& path, TextCharset charset = TextCharset::kCp437)
+      : charset_(charset) {
+    file_.Create(path);
+  }
+  void Write(std::string_view bytes) override { file_.Append(EncodeText(bytes, charset_)); }
   void Close() override {
     if (file_.is_open()) file_.Commit();
   }
   void Abandon() override { file_.Abandon(); }
 
  private:
+  TextCharset charset_;
   NewFile file_;
 };
 

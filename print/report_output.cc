@@ -14,6 +14,7 @@
 #include "common/screen.h"
 #include "platform/file_error.h"
 #include "platform/mapped_file.h"
+#include "platform/text_charset.h"
 #include "print/format_definition.h"
 #include "print/label_writer.h"
 #include "print/total_line.h"
@@ -119,7 +120,9 @@ void OpenDiskOutput(PrintSession& s, const ReportFormat& format, ReportOutput& o
         o.device = std::move(files);
       } else {
         o.list_file = database + ".LST";
-        o.device = std::make_unique<DiskFileDevice>(s.platform.drives.Resolve(o.list_file));
+        const bool scrambled = !name.empty() && name.back() == '!';
+        o.device = std::make_unique<DiskFileDevice>(s.platform.drives.Resolve(o.list_file),
+                                                    scrambled ? TextCharset::kCp437 : s.platform.text_charset);
       }
       break;
     } catch (const FileError& e) {

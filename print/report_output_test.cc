@@ -437,6 +437,35 @@ TEST_F(ReportRun, ProtectedListFileIsScrambledLineByLine) {
   }
 }
 
+// Under a UTF-8 locale a list file is UTF-8 with its columns in characters;
+// the printer and a scrambled list file keep code page 437.
+TEST_F(ReportRun, ListFileFollowsTheCharacterSetPrinterAndScrambledFileDoNot) {
+  m_.platform.text_charset = TextCharset::kUtf8;
+  Database({{"NAME", 10}, {"AMOUNT#", 8}}, {{"Jos\x82 N\xA3\xA4" "ez", "1"}, {"\x8F" "ke", "2"}});
+  Format("F", {":SALES", " 1", " 2"});
+  ASSERT_FALSE(
+      Print("F{ENTER}D{ENTER}R{ENTER}B{ENTER}plain{ENTER}{ENTER}A{ENTER}{WAIT}Q{ENTER}").keys_ran_out)
+      << m_.console.Dump();
+  ASSERT_FALSE(
+      Print("F{ENTER}D{ENTER}R{ENTER}B{ENTER}list!{ENTER}key9{ENTER}{ENTER}A{ENTER}{WAIT}Q{ENTER}").keys_ran_out);
+  ASSERT_FALSE(Print(kPrintAll).keys_ran_out);
+  const std::string jose = "Jos\x82 N\xA3\xA4" "ez        1 ";
+  const std::string ake = "\x8F" "ke               2 ";
+
+  const std::vector<std::string> plain = Lines(m_.ReadFile("B:PLAIN.LST"));
+  ASSERT_GT(plain.size(), 6u);
+  EXPECT_EQ(plain[5], "Jos\u00e9 N\u00fa\u00f1ez        1 ");
+  EXPECT_EQ(plain[6], "\u00c5ke               2 ");
+  std::vector<std::string> scrambled = Lines(m_.ReadFile("B:LIST!.LST"));
+  ASSERT_GT(scrambled.size(), 6u);
+  Unscramble(scrambled[5], 1, DeriveKey("key9"));
+  EXPECT_EQ(scrambled[5], jose);
+  const std::vector<std::string> printed = Printed();
+  ASSERT_GT(printed.size(), 6u);
+  EXPECT_EQ(printed[5], jose);
+  EXPECT_EQ(printed[6], ake);
+}
+
 TEST_F(ReportRun, ListFileOnADriveThatIsNotReadyAsksAgain) {
   Numbered(2);
   Format("F", {":SALES", " 1", " 2"});

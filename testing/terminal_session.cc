@@ -50,7 +50,7 @@ bool TmuxAvailable() { return std::system("command -v tmux >/dev/null 2>&1") == 
 TerminalSession::TerminalSession(const std::filesystem::path& data, const std::string& command)
     : socket_("kx-test-" + std::to_string(::getpid()) + "-" + std::to_string(++g_sessions)) {
   std::string cmd = "tmux -L " + socket_ + " new-session -d -s kx -x 80 -y 25 -c " + Quoted(data.string()) + " " +
-                    Quoted(command + "; echo KX-ENDED; sleep 30");
+                    Quoted("export KX_CHARSET=CP437; " + command + "; echo KX-ENDED; sleep 30");
   started_ = std::system(cmd.c_str()) == 0;
 }
 

@@ -22,7 +22,9 @@ std::string Trimmed(const std::string& text);
 class TerminalSession {
  public:
   // Runs `command` (a program path, or a shell command line) in `data`;
-  // "KX-ENDED" is shown when it ends.
+  // "KX-ENDED" is shown when it ends. The files the programs write for
+  // people are code page 437 whatever the locale (KX_CHARSET=CP437), unless
+  // the command sets KX_CHARSET itself.
   TerminalSession(const std::filesystem::path& data, const std::string& command);
   ~TerminalSession();
   bool started() const { return started_; }

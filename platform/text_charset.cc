@@ -1,0 +1,208 @@
+#include "platform/text_charset.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace kx {
+
+namespace {
+
+bool SameName(const char* a, const char* b) { return a != nullptr && ::strcasecmp(a, b) == 0; }
+
+// The length of the UTF-8 sequence that `lead` opens (0 when it opens none)
+// and the range its second byte must be in: overlong forms, surrogates and
+// code points above U+10FFFF are not UTF-8.
+int SequenceLength(unsigned lead, unsigned* lower, unsigned* upper) {
+  *lower = 0x80;
+  *upper = 0xBF;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (lead == 0xE0) *lower = 0xA0;
+    if (lead == 0xED) *upper = 0x9F;
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (lead == 0xF0) *lower = 0x90;
+    if (lead == 0xF4) *upper = 0x8F;
+    return 4;
+  }
+  return 0;
+}
+
+// The length of the valid sequence at the start of `bytes`, 0 when none.
+size_t ValidSequence(std::string_view bytes) {
+  unsigned lower, upper;
+  const int length = SequenceLength(static_cast<unsigned char>(bytes[0]), &lower, &upper);
+  if (length == 0 || bytes.size() < static_cast<size_t>(length)) return 0;
+  for (int i = 1; i < length; ++i) {
+    const unsigned b = static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
+    if (b < lower || b > upper) return 0;
+    lower = 0x80;
+    upper = 0xBF;
+  }
+  return static_cast<size_t>(length);
+}
+
+char32_t CodePoint(std::string_view sequence) {
+  static constexpr unsigned kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t c = static_cast<unsigned char>(sequence[0]) & kLeadBits[sequence.size()];
+  for (size_t i = 1; i < sequence.size(); ++i) c = (c << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+  return c;
+}
+
+// A replacement fit to stand in a record: no control bytes.
+bool Printable(std::string_view text) {
+  if (text.empty()) return false;
+  for (unsigned char b : text) {
+    if (b < 32 || b == 127) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TextCharset ChooseTextCharset(const char* kx_charset, const char* codeset) {
+  if (SameName(kx_charset, "UTF-8") || SameName(kx_charset, "UTF8")) return TextCharset::kUtf8;
+  if (SameName(kx_charset, "CP437")) return TextCharset::kCp437;
+  return SameName(codeset, "UTF-8") ? TextCharset::kUtf8 : TextCharset::kCp437;
+}
+
+TextCharset TextCharsetOfEnvironment() {
+  // Only the character type: the rest of the locale would change how the
+  // programs read and write numbers.
+  std::setlocale(LC_CTYPE, "");
+  return ChooseTextCharset(std::getenv("KX_CHARSET"), nl_langinfo(CODESET));
+}
+
+std::string EncodeText(std::string_view cp437, TextCharset charset) {
+  if (charset == TextCharset::kCp437) return std::string(cp437);
+  std::string out;
+  out.reserve(cp437.size() + cp437.size() / 8);
+  for (unsigned char b : cp437) {
+    if (b < 128) {
+      out.push_back(static_cast<char>(b));
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(b));
+    }
+  }
+  return out;
+}
+
+void CharsetDetector::Feed(std::string_view bytes) {
+  for (unsigned char b : bytes) {
+    if (!valid_) return;
+    if (needed_ > 0) {
+      if (b < lower_ || b > upper_) {
+        valid_ = false;
+        return;
+      }
+      lower_ = 0x80;
+      upper_ = 0xBF;
+      --needed_;
+      continue;
+    }
+    const int length = SequenceLength(b, &lower_, &upper_);
+    if (length == 0) {
+      valid_ = false;
+      return;
+    }
+    if (length > 1) multi_byte_ = true;
+    needed_ = length - 1;
+  }
+}
+
+TextCharset CharsetDetector::Result() const {
+  return valid_ && multi_byte_ && needed_ == 0 ? TextCharset::kUtf8 : TextCharset::kCp437;
+}
+
+TextCharset DetectTextCharset(std::string_view bytes) {
+  CharsetDetector detector;
+  detector.Feed(bytes);
+  return detector.Result();
+}
+
+TextDecoder::TextDecoder(TextCharset charset) : charset_(charset) {}
+
+TextDecoder::~TextDecoder() {
+  if (iconv_ != nullptr) ::iconv_close(static_cast<iconv_t>(iconv_));
+  if (locale_ != nullptr) ::freelocale(static_cast<locale_t>(locale_));
+}
+
+std::string TextDecoder::Decode(std::string_view bytes) {
+  if (charset_ == TextCharset::kCp437) return std::string(bytes);
+  if (at_start_) {
+    at_start_ = false;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  }
+  std::string out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    const size_t length = ValidSequence(bytes.substr(i));
+    if (length == 0) {
+      // Not UTF-8 after all (the file changed since it was looked at): the
+      // byte cannot be read as a character.
+      out.push_back('?');
+      ++replaced_;
+      ++i;
+      continue;
+    }
+    const std::string_view sequence = bytes.substr(i, length);
+    i += length;
+    // Only the code page's own characters 128..255: a glyph the screen
+    // draws for a control byte (a bullet for 7) stands for no character.
+    const int byte = UnicodeToCp437(CodePoint(sequence));
+    if (byte >= 128) {
+      out.push_back(static_cast<char>(byte));
+    } else {
+      out += Replacement(sequence);
+      ++replaced_;
+    }
+  }
+  return out;
+}
+
+std::string TextDecoder::Replacement(std::string_view utf8) {
+  // Transliteration follows the LC_CTYPE locale; the C.UTF-8 locale's own
+  // is the same whatever the user's locale, so an import reads alike
+  // everywhere.
+  if (locale_ == nullptr) locale_ = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  const locale_t previous = locale_ != nullptr ? ::uselocale(static_cast<locale_t>(locale_)) : nullptr;
+  if (iconv_ == nullptr) {
+    iconv_t cd = ::iconv_open("CP437//TRANSLIT", "UTF-8");
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_ = cd;
+  }
+  std::string result;
+  if (iconv_ != nullptr) {
+    iconv_t cd = static_cast<iconv_t>(iconv_);
+    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string in(utf8);
+    char out[32];
+    char* in_pos = in.data();
+    size_t in_left = in.size();
+    char* out_pos = out;
+    size_t out_left = sizeof out;
+    if (::iconv(cd, &in_pos, &in_left, &out_pos, &out_left) != static_cast<size_t>(-1) && in_left == 0) {
+      result.assign(out, static_cast<size_t>(out_pos - out));
+    }
+  }
+  if (previous != nullptr) ::uselocale(previous);
+  return Printable(result) ? result : "?";
+}
+
+}  // namespace kx
