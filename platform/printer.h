@@ -1,7 +1,9 @@
 // The line printer. The real printer appends to the file LPT1.PRN in the
 // current directory, or, when the environment variable KX_PRINTER names a
 // command (such as "lp"), pipes the output to that command. A printer that
-// cannot be written throws FileError (57, Device I/O Error).
+// cannot be written throws FileError (57, Device I/O Error). LPT1.PRN may be
+// a symbolic link only to a printer port (a character device); a link to
+// anything else, or a FIFO, throws FileError 75 naming the file.
 #ifndef KX_PLATFORM_PRINTER_H_
 #define KX_PLATFORM_PRINTER_H_
 
