@@ -163,7 +163,7 @@ int LabelProgram::Run() {
   try {
     file.emplace(p_.drives.ReadFile(file_spec));
   } catch (const FileError& e) {
-    con_.WriteLine("Cannot open " + file_spec + ": " + e.what());
+    con_.WriteLine("Cannot open " + FileErrorText(e, file_spec));
     return 1;
   }
 
