@@ -61,17 +61,6 @@ std::string RunUtil(HeadlessMachine& m, const std::string& script) {
   return m.console.Dump();
 }
 
-std::string RunLines(HeadlessMachine& m, const LineProgramFunction& program, const std::string& input) {
-  try {
-    m.RunLines(program, input);
-  } catch (const FileError& e) {
-    return e.what();
-  }
-  std::string out;
-  for (const std::string& line : m.line_console.Lines()) out += line + "\n";
-  return out;
-}
-
 struct Case {
   const char* name;
   const char* file;  // planted, in the data root ("PRT.CTL") or on drive A
@@ -84,12 +73,12 @@ const char kAdd[] = "ADD{ENTER}GREEN{ENTER}DALLAS{ENTER}75201{ENTER}Y{ENTER}";
 
 std::vector<Case> Cases() {
   auto base_add = [](HeadlessMachine& m) { return RunBase(m, kAdd); };
-  auto fix = [](HeadlessMachine& m) { return RunLines(m, KxFix, "A\nCLIENTS\n"); };
+  auto fix = [](HeadlessMachine& m) { return m.RunLinesShown(KxFix, "A\nCLIENTS\n"); };
   auto merge = [](HeadlessMachine& m) { return RunUtil(m, "5{ENTER}a{ENTER}clients{ENTER}a{ENTER}more{ENTER}"); };
   auto label = [](const char* name) {
-    return [name](HeadlessMachine& m) { return RunLines(m, KxLabel, std::string("A\n") + name + "\n"); };
+    return [name](HeadlessMachine& m) { return m.RunLinesShown(KxLabel, std::string("A\n") + name + "\n"); };
   };
-  auto import = [](HeadlessMachine& m) { return RunLines(m, KxImpor, "A\nIN.TXT\nA\nCLIENTS\n1\n"); };
+  auto import = [](HeadlessMachine& m) { return m.RunLinesShown(KxImpor, "A\nIN.TXT\nA\nCLIENTS\n1\n"); };
   // The main program goes on past a file it may do without.
   auto base_list = [](HeadlessMachine& m) { return RunBase(m, "LIS{ENTER}SALES{ENTER}"); };
   return {
