@@ -78,12 +78,14 @@ HeaderReadResult ReadHeader(const Drives& drives, std::string_view db, const Scr
   try {
     bytes = drives.ReadFile(FileSpec(db, ".HDR"), kMaxHeaderBytes);
   } catch (const FileError& e) {
+    // Not there, on a drive not ready or under a bad name: missing, as
+    // ever. A name that stands for something other than a header is told.
     HeaderReadResult result;
-    if (e.number() == err::kFileNotFound) return result;
+    if (e.number() != err::kNotRegularFile && e.number() != err::kTooMuchInput) return result;
     result.status = HeaderStatus::kUnreadable;
     result.problem = e.number() == err::kTooMuchInput
                          ? std::string(db) + ".HDR is damaged: it is larger than a header of 41 fields."
-                         : FileErrorText(e, std::string(db) + ".HDR");
+                         : e.what();
     return result;
   }
   // A protected database is always scrambled: read without a key (no code

@@ -26,8 +26,8 @@ enum class HeaderStatus {
   kWrongCode,    // protected: a length line that the key does not read back as
                  // a length (a wrong access code, or a header scrambled otherwise)
   kUnreadable,   // there, but no header can be read from it: a link, a FIFO, a
-                 // device or a folder, a file larger than any header, or a
-                 // read error; `problem` says which
+                 // device or a folder, or a file larger than any header;
+                 // `problem` says which
 };
 
 // The largest header: 41 fields, each a name of up to 12 characters and a
