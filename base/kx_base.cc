@@ -282,7 +282,7 @@ Step KxBase::Load() {
   }
   if (header.status != HeaderStatus::kOk) {
     EndClean();
-    ending_.error = HeaderFailure(db, header.status);
+    ending_.error = header.status == HeaderStatus::kUnreadable ? header.problem : HeaderFailure(db, header.status);
     return Step::kEnd;
   }
   s_.layout = MakeLayout(header.fields);

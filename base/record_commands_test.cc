@@ -256,8 +256,10 @@ TEST(RecordScreens, LongAnswersStayOnThePromptLine) {
 }
 
 TEST(RecordScreens, NamesLongerThanTwelveAreShownCutAndKeptWhole) {
-  // A damaged or foreign header: names of 22 and of 3,000 characters.
-  const std::vector<FieldDef> fields = {{"CUSTOMERNAMEANDADDRESS", 10}, {std::string(3000, 'Q'), 5}};
+  // A damaged or foreign header: names of 22 and of 800 characters (a
+  // header no larger than one of 41 fields of 12 characters, the largest
+  // that is read).
+  const std::vector<FieldDef> fields = {{"CUSTOMERNAMEANDADDRESS", 10}, {std::string(800, 'Q'), 5}};
   auto setup = [&](HeadlessMachine& m) { WriteSampleDatabase(m, "A:CLIENTS", fields, {{"SMITH", "12"}}); };
   struct Case {
     const char* script;
@@ -288,7 +290,7 @@ TEST(RecordScreens, NamesLongerThanTwelveAreShownCutAndKeptWhole) {
 
   // Leaving NAM writes the header: the names not changed go back whole.
   auto named = ClientsAfter(setup, "NAM{ENTER}C{ENTER}CLIENT{ENTER}{ENTER}");
-  EXPECT_EQ(named->ReadFile("A:CLIENTS.HDR"), "CLIENT\r\n 10\r\n" + std::string(3000, 'Q') + "\r\n 5\r\n");
+  EXPECT_EQ(named->ReadFile("A:CLIENTS.HDR"), "CLIENT\r\n 10\r\n" + std::string(800, 'Q') + "\r\n 5\r\n");
 }
 
 }  // namespace

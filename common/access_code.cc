@@ -67,6 +67,13 @@ std::string EnterAccessCode(LineConsole& console, std::string_view prompt, int d
   std::string code;
   code.reserve(kMaxAccessCodeLength + 1);
   WipeOnUnwind guard(code);
+  // No echo for the whole entry, not key by key: a key typed between two
+  // reads, or after a stop and continue, is never shown.
+  struct SecretEntry {
+    explicit SecretEntry(LineConsole& c) : console(c) { console.SetSecretEntry(true); }
+    ~SecretEntry() { console.SetSecretEntry(false); }
+    LineConsole& console;
+  } secret(console);
   for (;;) {
     int key = console.ReadKeyNoEcho();
     if (key < 0) break;

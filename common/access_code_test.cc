@@ -113,6 +113,26 @@ TEST(LineAccessCode, DotsOnlyAndEnterFirstBeeps) {
   EXPECT_EQ(c.transcript(), std::string(20, '.') + "\rAccess code:\a......\n");
 }
 
+// Echo stays off from the first key of the code to the last, not key by
+// key, and comes back however the entry ends.
+TEST(LineAccessCode, NoEchoForTheWholeEntry) {
+  class Watching : public HeadlessLineConsole {
+   public:
+    int ReadKeyNoEcho() override {
+      hidden_at_every_key = hidden_at_every_key && secret_entry();
+      return HeadlessLineConsole::ReadKeyNoEcho();
+    }
+    bool hidden_at_every_key = true;
+  };
+  for (const char* typed : {"\nsecret\n", "ab"}) {
+    Watching c;
+    c.Type(typed);
+    EnterAccessCode(c, "Access code:", 20);
+    EXPECT_TRUE(c.hidden_at_every_key) << typed;
+    EXPECT_FALSE(c.secret_entry()) << typed;
+  }
+}
+
 TEST(LineAccessCode, EndOfInputGivesWhatWasTyped) {
   HeadlessLineConsole c;
   c.Type("ab");

@@ -76,9 +76,17 @@ HeaderReadResult ParseHeader(std::string_view bytes, const ScrambleKey& key) {
 HeaderReadResult ReadHeader(const Drives& drives, std::string_view db, const ScrambleKey& key) {
   std::string bytes;
   try {
-    bytes = drives.ReadFile(FileSpec(db, ".HDR"));
-  } catch (const FileError&) {
-    return HeaderReadResult{};
+    bytes = drives.ReadFile(FileSpec(db, ".HDR"), kMaxHeaderBytes);
+  } catch (const FileError& e) {
+    // Not there, on a drive not ready or under a bad name: missing, as
+    // ever. A name that stands for something other than a header is told.
+    HeaderReadResult result;
+    if (e.number() != err::kNotRegularFile && e.number() != err::kTooMuchInput) return result;
+    result.status = HeaderStatus::kUnreadable;
+    result.problem = e.number() == err::kTooMuchInput
+                         ? std::string(db) + ".HDR is damaged: it is larger than a header of 41 fields."
+                         : e.what();
+    return result;
   }
   // A protected database is always scrambled: read without a key (no code
   // was given) its lines could pass for a header, and plain records would

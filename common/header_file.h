@@ -25,11 +25,21 @@ enum class HeaderStatus {
   kTooManyFields,
   kWrongCode,    // protected: a length line that the key does not read back as
                  // a length (a wrong access code, or a header scrambled otherwise)
+  kUnreadable,   // there, but no header can be read from it: a link, a FIFO, a
+                 // device or a folder, or a file larger than any header;
+                 // `problem` says which
 };
+
+// The largest header: 41 fields, each a name of up to 12 characters and a
+// length of up to two digits after its blank, every line with its CR LF
+// (779 bytes), in whole blocks of 128 (a file may end with NUL padding).
+inline constexpr size_t kMaxHeaderBytes = (kMaxFields * (kMaxFieldNameLength + 2 + 3 + 2) + 127) / 128 * 128;
 
 struct HeaderReadResult {
   HeaderStatus status = HeaderStatus::kMissing;
   std::vector<FieldDef> fields;
+  // kUnreadable: a line for the user that names the file and says why.
+  std::string problem;
 };
 
 // Parses header bytes (already read from the file). Every length line must

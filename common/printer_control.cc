@@ -51,12 +51,12 @@ PrinterControl ParsePrinterControl(std::string_view bytes, bool bytes_checked) {
 }
 
 PrinterControl ReadPrinterControl(const Drives& drives, bool bytes_checked) {
-  // The file is small; past a megabyte it is no printer control file.
   std::string bytes;
   try {
-    bytes = drives.ReadRootFile("PRT.CTL", 1u << 20);
+    bytes = drives.ReadRootFile("PRT.CTL", kMaxPrinterControlBytes);
   } catch (const FileError&) {
-    // Missing, or not a readable file (a folder of that name, say).
+    // Missing, larger than any printer control file, or not a regular file
+    // (a link, a FIFO, a folder of that name).
     return PrinterControl{};
   }
   return ParsePrinterControl(bytes, bytes_checked);

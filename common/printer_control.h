@@ -16,6 +16,12 @@
 
 namespace kx {
 
+// Seven keywords with a value or two, and two printer sequences, take a few
+// dozen bytes; the sequences have no fixed length, so this leaves room for
+// thousands of their bytes. A larger file is no printer control file and
+// leaves the defaults.
+inline constexpr size_t kMaxPrinterControlBytes = 64 * 1024;
+
 struct PrinterControl {
   int screen_width = 80;
   std::string normal_width_codes = "\x12";      // /80

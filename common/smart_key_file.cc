@@ -23,7 +23,7 @@ void ParseSmartKeys(std::string_view bytes, SmartKeys& keys) {
 void ReadSmartKeys(const Drives& drives, std::string_view db, SmartKeys& keys) {
   std::string bytes;
   try {
-    bytes = drives.ReadFile(FileSpec(db, ".KEY"));
+    bytes = drives.ReadFile(FileSpec(db, ".KEY"), kMaxSmartKeyFileBytes);
   } catch (const FileError&) {
     return;
   }

@@ -26,6 +26,10 @@ using SmartKeys = std::array<std::string, 10>;
 // dropped, so a damaged file cannot swell the keys that travel with the
 // chain context.
 inline constexpr size_t kMaxSmartKeyLength = 255;
+// The largest file: ten keys of that length, each in its quotation marks and
+// with its CR LF, in whole blocks of 128. A larger file is damaged and is
+// not read.
+inline constexpr size_t kMaxSmartKeyFileBytes = (10 * (kMaxSmartKeyLength + 4) + 127) / 128 * 128;
 
 // The characters a key can hold and still be written and read back unchanged.
 bool StorableInSmartKey(unsigned char c);

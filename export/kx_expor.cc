@@ -34,7 +34,9 @@ InputStyle ExportInputStyle() {
 
 // The drive or name answered leads to no database (drive not ready, no
 // header there).
-struct SpecificationError {};
+struct SpecificationError {
+  std::string message = "ERROR IN FILE SPECIFICATION.";
+};
 
 class ExportProgram {
  public:
@@ -105,9 +107,9 @@ void ExportProgram::ChooseDatabase() {
       if (ReadChosenHeader()) return;
       db_.clear();
       input_.Message("Incorrect security code.");
-    } catch (const SpecificationError&) {
+    } catch (const SpecificationError& e) {
       db_.clear();
-      input_.Message("ERROR IN FILE SPECIFICATION.");
+      input_.Message(e.message);
     }
   }
 }
@@ -161,6 +163,7 @@ bool ExportProgram::ReadChosenHeader() {
   }
   HeaderReadResult header = ReadHeader(platform_.drives, db_, key_);
   if (header.status == HeaderStatus::kMissing) throw SpecificationError{};
+  if (header.status == HeaderStatus::kUnreadable) throw SpecificationError{header.problem};
   if (header.status != HeaderStatus::kOk) return false;
   layout_ = MakeLayout(std::move(header.fields));
   ctx_.field_count = static_cast<int16_t>(layout_.field_count());

@@ -142,6 +142,9 @@ bool FixProgram::ReadLayout() {
     case HeaderStatus::kNoFields:
       console_.WriteLine(db_ + ".HDR holds no fields.");
       return false;
+    case HeaderStatus::kUnreadable:
+      console_.WriteLine(header.problem);
+      return false;
     case HeaderStatus::kTooManyFields:
       console_.WriteLine(db_ + ".HDR holds more than" + NumberText(kMaxFields) + " fields.");
       return false;

@@ -70,5 +70,55 @@ TEST_F(KxFixTerminal, RepairsADamagedDatabaseThatTheMainProgramThenOpens) {
   }
 }
 
+// Ctrl-Z in the middle of an access code, then fg in the shell: the rest of
+// the code is typed after the program took the terminal back, and no
+// character of it is ever shown. While the program is stopped the shell has
+// its terminal as it was (echo, line wrapping); once continued, the program
+// has its own again.
+TEST(KxFixTerminal, TheAccessCodeStaysHiddenAcrossAStopAndContinue) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "bash is not installed";
+  const std::filesystem::path fix = BinDir() / "kx-fix";
+  ASSERT_TRUE(std::filesystem::exists(fix)) << fix;
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("kx-fix-stop-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data / "A");
+  std::ofstream(data / "A" / "SECRET!.HDR", std::ios::binary) << "NAME\r\n 8\r\n";
+  {
+    // A shell with job control, as a user has it.
+    TerminalSession term(data, "env PS1='$ ' bash --norc --noprofile -i");
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.WaitFor("$")) << term.Screen();
+    term.Line(fix.string());
+    ASSERT_TRUE(term.WaitFor("Which drive has the Database:")) << term.Screen();
+    term.Line("A");
+    ASSERT_TRUE(term.WaitFor("Enter the database name:")) << term.Screen();
+    term.Line("SECRET!");
+    ASSERT_TRUE(term.WaitFor("Access code:")) << term.Screen();
+    EXPECT_EQ(Trimmed(term.Query("#{wrap_flag}")), "0") << "the program turned line wrapping off";
+    term.Type("QZ");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    term.Keys("C-z");
+    ASSERT_TRUE(term.WaitFor("Stopped")) << term.Screen();
+    EXPECT_EQ(Trimmed(term.Query("#{wrap_flag}")), "1") << "the shell has line wrapping back";
+    term.Line("fg");
+    // The shell names the job it continues; give the program a moment to
+    // take the terminal again before the rest of the code is typed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(Trimmed(term.Query("#{wrap_flag}")), "0") << "the program has line wrapping off again";
+    term.Type("XJWK");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string screen = term.Screen();
+    EXPECT_EQ(screen.find("XJWK"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("QZ"), std::string::npos) << screen;
+    term.Keys("Enter");
+    ASSERT_TRUE(term.WaitFor("Security code incorrect.")) << term.Screen();
+    screen = term.Screen();
+    for (const char* part : {"QZ", "XJWK", "XJ", "WK"}) EXPECT_EQ(screen.find(part), std::string::npos) << screen;
+  }
+  std::filesystem::remove_all(data);
+}
+
 }  // namespace
 }  // namespace kx

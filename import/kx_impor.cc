@@ -123,7 +123,7 @@ int Impor::Run() {
     TextFileReader probe;
     probe.Open(p_.drives.Resolve(input_));
   } catch (const FileError& e) {
-    return Stop(input_ + ": " + e.what());
+    return Stop(FileErrorText(e, input_));
   }
 
   console_.WriteLine("");
@@ -135,7 +135,7 @@ int Impor::Run() {
   try {
     if (!p_.drives.Exists(FileSpec(db_, ".HDR"))) return Stop(HeaderFailure(db_, HeaderStatus::kMissing));
   } catch (const FileError& e) {
-    return Stop(db_ + ": " + e.what());
+    return Stop(FileErrorText(e, db_));
   }
 
   console_.WriteLine("");
@@ -148,6 +148,7 @@ int Impor::Run() {
     if (!key.active) return Stop("No access code: nothing was imported.");
   }
   HeaderReadResult header = ReadHeader(p_.drives, db_, key);
+  if (header.status == HeaderStatus::kUnreadable) return Stop(header.problem);
   if (header.status != HeaderStatus::kOk) return Stop(HeaderFailure(db_, header.status));
   const Layout layout = MakeLayout(std::move(header.fields));
 
@@ -189,7 +190,7 @@ int Impor::Import(ImportFormat format, const Layout& layout, const ScrambleKey& 
     replaced = input.replaced();
     first_replaced_line = input.first_replaced_line();
   } catch (const FileError& e) {
-    return Stop(input_ + ": " + e.what() + unchanged);
+    return Stop(FileErrorText(e, input_) + unchanged);
   }
   switch (result.status) {
     case ImportStatus::kImported:

@@ -193,7 +193,7 @@ int LabelProgram::Run() {
         } catch (const FileError&) {
         }
       }
-      con_.WriteLine("Cannot open " + file_spec + ": " + e.what());
+      con_.WriteLine("Cannot open " + FileErrorText(e, file_spec));
       con_.Write("\n");
     }
   }

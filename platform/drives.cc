@@ -12,6 +12,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/new_file.h"
+#include "platform/regular_file.h"
 
 namespace kx {
 
@@ -110,12 +111,14 @@ std::vector<std::string> Drives::ListFiles(char drive) const {
 namespace {
 
 std::string ReadWholeFile(const std::filesystem::path& p, size_t limit) {
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowErrno();
+  const int fd = OpenRegularFile(p, O_RDONLY);
+  // One byte past the limit tells a file of exactly the limit from a
+  // larger one.
+  const size_t wanted = limit == SIZE_MAX ? SIZE_MAX : limit + 1;
   std::string out;
   char buf[65536];
-  while (out.size() < limit) {
-    ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - out.size()));
+  while (out.size() < wanted) {
+    ssize_t n = ::read(fd, buf, std::min(sizeof buf, wanted - out.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       int e = errno;
@@ -126,12 +129,15 @@ std::string ReadWholeFile(const std::filesystem::path& p, size_t limit) {
     out.append(buf, static_cast<size_t>(n));
   }
   ::close(fd);
+  if (out.size() > limit) throw FileError(err::kTooMuchInput, ShownFileName(p));
   return out;
 }
 
 }  // namespace
 
-std::string Drives::ReadFile(std::string_view file) const { return ReadWholeFile(Resolve(file), SIZE_MAX); }
+std::string Drives::ReadFile(std::string_view file, size_t limit) const {
+  return ReadWholeFile(Resolve(file), limit);
+}
 
 std::string Drives::ReadRootFile(std::string_view name, size_t limit) const {
   return ReadWholeFile(RootFile(name), limit);

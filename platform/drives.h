@@ -42,9 +42,13 @@ class Drives {
   // name order. Throws FileError 71 when not ready.
   std::vector<std::string> ListFiles(char drive) const;
 
-  // Whole-file reads and writes. ReadFile throws 53 for a missing file.
-  std::string ReadFile(std::string_view file) const;
-  // A file of the data root itself, read up to `limit` bytes.
+  // Whole-file reads and writes. Only a regular file is read, never one
+  // through a link (FileError 75, see regular_file.h); ReadFile throws 53
+  // for a missing file, and 62 (Too much Input) for a file larger than
+  // `limit` bytes, so a file of a format with a largest size is never read
+  // past it.
+  std::string ReadFile(std::string_view file, size_t limit = SIZE_MAX) const;
+  // A file of the data root itself (such as PRT.CTL), read as ReadFile.
   std::string ReadRootFile(std::string_view name, size_t limit) const;
   // Writes a new file beside the old one, flushes it to the device and moves
   // it over the old one, so a reader sees either the old or the new file

@@ -22,8 +22,13 @@ const char* FileErrorMessage(int number) {
     case 70: return "Protected Disk.";
     case 71: return "Disk Not Ready";
     case 72: return "Diskette Error.";
+    case 75: return "Not a Regular File";
     default: return "Device I/O Error";
   }
+}
+
+std::string FileErrorText(const FileError& e, const std::string& file) {
+  return e.file().empty() ? file + ": " + e.what() : e.what();
 }
 
 int FileErrorFromErrno(int e) {
@@ -41,6 +46,8 @@ int FileErrorFromErrno(int e) {
     case ENOTDIR: return err::kDiskNotReady;
     case ENAMETOOLONG:
     case EINVAL: return err::kBadFileName;
+    case ELOOP:
+    case EISDIR: return err::kNotRegularFile;
     default: return err::kDeviceIoError;
   }
 }

@@ -24,6 +24,9 @@ constexpr int kDeviceUnavailable = 68;
 constexpr int kProtectedDisk = 70;
 constexpr int kDiskNotReady = 71;
 constexpr int kDisketteError = 72;
+// Not one of the classic numbers: a name that stands for a symbolic link, a
+// FIFO, a device or a folder where a file of the system is expected.
+constexpr int kNotRegularFile = 75;
 }  // namespace err
 
 // The message shown for an error number ("Device I/O Error" for unknown ones).
@@ -32,11 +35,21 @@ const char* FileErrorMessage(int number);
 class FileError : public std::runtime_error {
  public:
   explicit FileError(int number) : std::runtime_error(FileErrorMessage(number)), number_(number) {}
+  // The message names the file ("A:NAME.EXT: Not a Regular File").
+  FileError(int number, const std::string& file)
+      : std::runtime_error(file + ": " + FileErrorMessage(number)), number_(number), file_(file) {}
   int number() const { return number_; }
+  // The file the message names, or empty.
+  const std::string& file() const { return file_; }
 
  private:
   int number_;
+  std::string file_;
 };
+
+// "file: message" for an error met on `file`, unless the message names a
+// file of its own already.
+std::string FileErrorText(const FileError& e, const std::string& file);
 
 // Maps an errno value to the nearest error number.
 int FileErrorFromErrno(int e);

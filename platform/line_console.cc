@@ -17,7 +17,7 @@ namespace kx {
 namespace {
 
 // Set while line wrapping is off on the terminal, so that a signal that
-// ends the program turns it back on.
+// ends or stops the program turns it back on.
 std::atomic<bool> g_wrap_off{false};
 
 void WriteRaw(int fd, std::string_view bytes) {
@@ -32,13 +32,79 @@ void WriteRaw(int fd, std::string_view bytes) {
   }
 }
 
+constexpr char kWrapOn[] = "\x1b[?7h";
+constexpr char kWrapOff[] = "\x1b[?7l";
+
+// The terminal's modes during a secret entry, kept where the signal
+// handlers can reach them (they may only call async-signal-safe functions).
+struct SecretModes {
+  volatile sig_atomic_t active = 0;
+  termios user{};   // as the terminal was: given back on a stop or the end
+  termios quiet{};  // no echo, no line editing
+};
+SecretModes g_secret;
+
+void WriteSignalSafe(const char* bytes, size_t n) { (void)!::write(STDOUT_FILENO, bytes, n); }
+
+// Gives the terminal back as the user had it, before the program ends or
+// stops.
+void GiveTerminalBack() {
+  if (g_wrap_off.load()) WriteSignalSafe(kWrapOn, sizeof kWrapOn - 1);
+  if (g_secret.active) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_secret.user);
+}
+
 void RestoreWrapAndEnd(int sig) {
-  if (g_wrap_off.exchange(false)) {
-    static const char kWrapOn[] = "\x1b[?7h";
-    (void)!::write(STDOUT_FILENO, kWrapOn, sizeof kWrapOn - 1);
-  }
+  GiveTerminalBack();
+  g_wrap_off.store(false);
   ::signal(sig, SIG_DFL);
   ::raise(sig);
+}
+
+// Ctrl-Z: the terminal goes back to the shell as it was, then the program
+// stops (the default action, taken by raising the signal again).
+void StopWithTerminalBack(int sig) {
+  const int saved_errno = errno;
+  GiveTerminalBack();
+  ::signal(sig, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, sig);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(sig);
+  // Continued: ready for the next stop.
+  struct sigaction again{};
+  again.sa_handler = StopWithTerminalBack;
+  again.sa_flags = SA_RESTART;
+  sigemptyset(&again.sa_mask);
+  ::sigaction(sig, &again, nullptr);
+  errno = saved_errno;
+}
+
+// Continued (after any stop, also one the program could not catch): the
+// shell has set the terminal up for itself, so the program's own modes are
+// set again.
+void TakeTerminalAgain(int) {
+  const int saved_errno = errno;
+  if (g_secret.active) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_secret.quiet);
+  if (g_wrap_off.load()) WriteSignalSafe(kWrapOff, sizeof kWrapOff - 1);
+  errno = saved_errno;
+}
+
+void InstallStopHandlers() {
+  struct sigaction current{};
+  // A program started with stops ignored keeps them ignored.
+  if (::sigaction(SIGTSTP, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+    struct sigaction stop{};
+    stop.sa_handler = StopWithTerminalBack;
+    stop.sa_flags = SA_RESTART;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTSTP, &stop, nullptr);
+  }
+  struct sigaction cont{};
+  cont.sa_handler = TakeTerminalAgain;
+  cont.sa_flags = SA_RESTART;
+  sigemptyset(&cont.sa_mask);
+  ::sigaction(SIGCONT, &cont, nullptr);
 }
 
 // Turns the terminal's echo and line editing off for the life of a scope.
@@ -70,12 +136,34 @@ bool InputReady(int timeout_ms) {
 
 TerminalLineConsole::TerminalLineConsole()
     : in_tty_(::isatty(STDIN_FILENO) == 1), out_tty_(::isatty(STDOUT_FILENO) == 1) {
-  if (out_tty_) {
+  if (out_tty_ || in_tty_) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(sig, RestoreWrapAndEnd);
+    InstallStopHandlers();
   }
 }
 
-TerminalLineConsole::~TerminalLineConsole() { SetLineWrap(true); }
+TerminalLineConsole::~TerminalLineConsole() {
+  SetSecretEntry(false);
+  SetLineWrap(true);
+}
+
+void TerminalLineConsole::SetSecretEntry(bool on) {
+  if (!in_tty_) return;
+  if (on && !g_secret.active) {
+    if (::tcgetattr(STDIN_FILENO, &g_secret.user) != 0) return;
+    g_secret.quiet = g_secret.user;
+    g_secret.quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    g_secret.quiet.c_cc[VMIN] = 1;
+    g_secret.quiet.c_cc[VTIME] = 0;
+    // Active before the modes change, so that a stop in between still
+    // gives the terminal back.
+    g_secret.active = 1;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_secret.quiet);
+  } else if (!on && g_secret.active) {
+    g_secret.active = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_secret.user);
+  }
+}
 
 void TerminalLineConsole::Write(std::string_view text) {
   std::string out;
@@ -149,7 +237,7 @@ int TerminalLineConsole::ReadKeyNoEcho() {
   if (!waiting_.empty()) {
     c = waiting_.front();
     waiting_.pop_front();
-  } else if (in_tty_) {
+  } else if (in_tty_ && !g_secret.active) {
     RawMode raw;
     c = ReadCharacter();
   } else {
@@ -189,8 +277,8 @@ void TerminalLineConsole::ClearScreen() {
 
 void TerminalLineConsole::SetLineWrap(bool on) {
   if (!out_tty_) return;
-  if (on && g_wrap_off.exchange(false)) WriteRaw(STDOUT_FILENO, "\x1b[?7h");
-  if (!on && !g_wrap_off.exchange(true)) WriteRaw(STDOUT_FILENO, "\x1b[?7l");
+  if (on && g_wrap_off.exchange(false)) WriteRaw(STDOUT_FILENO, kWrapOn);
+  if (!on && !g_wrap_off.exchange(true)) WriteRaw(STDOUT_FILENO, kWrapOff);
 }
 
 void HeadlessLineConsole::Write(std::string_view text) {

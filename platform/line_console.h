@@ -36,6 +36,10 @@ class LineConsole {
   virtual bool ReadLine(std::string* line) = 0;
   // One key, not echoed (Enter is 13); -1 at the end of the input.
   virtual int ReadKeyNoEcho() = 0;
+  // Between on and off, nothing typed is echoed at all, not even between
+  // two keys or after the program was stopped (Ctrl-Z) and continued: the
+  // entry of an access code.
+  virtual void SetSecretEntry(bool on) = 0;
   // True when a key has been pressed at the keyboard and not read yet;
   // input from a pipe or a file is never a waiting key.
   virtual bool KeyWaiting() = 0;
@@ -50,12 +54,15 @@ class LineConsole {
 // The console of a real run: standard input and output.
 class TerminalLineConsole : public LineConsole {
  public:
+  // While the console lives, a stop (Ctrl-Z) gives the terminal back as it
+  // was (echo, line wrapping) and a continue takes it over again.
   TerminalLineConsole();
-  ~TerminalLineConsole() override;  // line wrapping back on
+  ~TerminalLineConsole() override;  // line wrapping and echo back on
 
   void Write(std::string_view text) override;
   bool ReadLine(std::string* line) override;
   int ReadKeyNoEcho() override;
+  void SetSecretEntry(bool on) override;
   bool KeyWaiting() override;
   int ReadWaitingKey() override;
   void ClearScreen() override;
@@ -85,6 +92,7 @@ class HeadlessLineConsole : public LineConsole {
   void Write(std::string_view text) override;
   bool ReadLine(std::string* line) override;
   int ReadKeyNoEcho() override;
+  void SetSecretEntry(bool on) override { secret_entry_ = on; }
   bool KeyWaiting() override;
   int ReadWaitingKey() override;
   void ClearScreen() override { ++clears_; }
@@ -98,6 +106,7 @@ class HeadlessLineConsole : public LineConsole {
   int beeps() const { return beeps_; }
   int clears() const { return clears_; }
   bool line_wrap() const { return wrap_; }
+  bool secret_entry() const { return secret_entry_; }
 
  private:
   std::string input_;
@@ -109,6 +118,7 @@ class HeadlessLineConsole : public LineConsole {
   int beeps_ = 0;
   int clears_ = 0;
   bool wrap_ = true;
+  bool secret_entry_ = false;
 };
 
 }  // namespace kx

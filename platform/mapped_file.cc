@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/file_error.h"
+#include "platform/regular_file.h"
 
 namespace kx {
 
@@ -48,12 +49,12 @@ void MappedFile::Unmap() {
 void MappedFile::OpenReadOnly(const std::filesystem::path& path, size_t record_size, int64_t max_records) {
   Close();
   if (record_size == 0) throw FileError(err::kBadRecordNumber);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw FileError(FileErrorFromErrno(errno));
+  int fd = OpenRegularFile(path, O_RDONLY);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
     ::close(fd);
-    throw FileError(err::kBadFileMode);
+    throw FileError(FileErrorFromErrno(e));
   }
   fd_ = fd;
   writable_ = false;

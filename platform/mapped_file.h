@@ -25,7 +25,8 @@ class MappedFile {
   MappedFile& operator=(const MappedFile&) = delete;
 
   // Opens an existing file for reading only and maps at most `max_records`
-  // of its records. Throws FileError (53 when missing).
+  // of its records. Throws FileError (53 when missing, 75 for a link or
+  // anything but a regular file).
   void OpenReadOnly(const std::filesystem::path& path, size_t record_size, int64_t max_records);
   // Makes the file anew for reading and writing: whatever stood under its
   // name (an old file, a link) is removed first, never followed. No record

@@ -1,6 +1,7 @@
 #include "platform/printer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,10 +11,35 @@
 
 #include "platform/file_error.h"
 #include "platform/pdf_printer.h"
+#include "platform/regular_file.h"
 
 namespace kx {
 
 namespace {
+
+// The printer file: a regular file of the data folder, made when missing,
+// or a printer port (a character device such as /dev/usb/lp0), which may
+// stand there as a symbolic link since device files live elsewhere. A link
+// to anything else is refused, so a planted link can neither make print
+// output land in some other file nor make a file appear where it points.
+int OpenPrinterFile(const std::filesystem::path& path) {
+  try {
+    return OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND);
+  } catch (const FileError& e) {
+    if (e.number() != err::kNotRegularFile) throw FileError(err::kDeviceIoError);
+  }
+  // No O_CREAT: a dangling link creates nothing.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw FileError(err::kNotRegularFile, ShownFileName(path));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    ::close(fd);
+    throw FileError(err::kNotRegularFile, ShownFileName(path));
+  }
+  // Opened without waiting for the port; writes wait for it as usual.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
 
 // Appends to a file, opening it for each job so that other programs of the
 // system see whole jobs.
@@ -25,8 +51,7 @@ class FilePrinter : public Printer {
   }
   void Write(std::string_view bytes) override {
     if (fd_ < 0) {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-      if (fd_ < 0) throw FileError(err::kDeviceIoError);
+      fd_ = OpenPrinterFile(path_);
     }
     // A piece that fails part way is taken back whole, so that writing it
     // again once the device is ready prints every line once.

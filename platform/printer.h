@@ -4,6 +4,9 @@
 // makes the PDF printer (platform/pdf_printer.h): each print job a new PDF
 // file in the current directory, or, with "pdf:COMMAND", piped to COMMAND.
 // A printer that cannot be written throws FileError (57, Device I/O Error).
+// LPT1.PRN may be a symbolic link only to a printer port (a character
+// device); a link to anything else, or a FIFO, throws FileError 75 naming
+// the file.
 #ifndef KX_PLATFORM_PRINTER_H_
 #define KX_PLATFORM_PRINTER_H_
 

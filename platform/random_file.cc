@@ -9,6 +9,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/file_error.h"
+#include "platform/regular_file.h"
 
 namespace kx {
 
@@ -34,12 +35,24 @@ RandomFile& RandomFile::operator=(RandomFile&& other) noexcept {
 
 void RandomFile::Open(const std::filesystem::path& path, size_t record_size) {
   Close();
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    // A new file's name must survive a power cut as well as the records
-    // written into it later: put the folder entry on the device now.
-    if (fd >= 0) {
+  int fd = -1;
+  // Twice at most: a file made by someone else between the two opens is
+  // opened as it stands on the second round.
+  for (int attempt = 0; fd < 0; ++attempt) {
+    try {
+      fd = OpenRegularFile(path, O_RDWR);
+    } catch (const FileError& e) {
+      if (e.number() != err::kFileNotFound) throw;
+      try {
+        // Only a name that holds nothing at all is made: O_EXCL refuses a
+        // dangling link, so the place it points to is never created.
+        fd = OpenRegularFile(path, O_RDWR | O_CREAT | O_EXCL);
+      } catch (const FileError& again) {
+        if (again.number() != err::kFileExists || attempt > 0) throw;
+        continue;
+      }
+      // A new file's name must survive a power cut as well as the records
+      // written into it later: put the folder entry on the device now.
       int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (dir >= 0) {
         ::fsync(dir);
@@ -47,7 +60,6 @@ void RandomFile::Open(const std::filesystem::path& path, size_t record_size) {
       }
     }
   }
-  if (fd < 0) throw FileError(FileErrorFromErrno(errno));
   fd_ = fd;
   record_size_ = record_size;
   dirty_ = false;
@@ -55,9 +67,7 @@ void RandomFile::Open(const std::filesystem::path& path, size_t record_size) {
 
 void RandomFile::OpenReadOnly(const std::filesystem::path& path, size_t record_size) {
   Close();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw FileError(FileErrorFromErrno(errno));
-  fd_ = fd;
+  fd_ = OpenRegularFile(path, O_RDONLY);
   record_size_ = record_size;
   dirty_ = false;
 }

@@ -19,10 +19,12 @@ class RandomFile {
   RandomFile(const RandomFile&) = delete;
   RandomFile& operator=(const RandomFile&) = delete;
 
-  // Opens for reading and writing, creating an empty file when missing.
-  // Throws FileError.
+  // Opens for reading and writing, creating an empty file when nothing at
+  // all stands under the name. Throws FileError (75 for a link, dangling or
+  // not, or anything but a regular file: see regular_file.h).
   void Open(const std::filesystem::path& path, size_t record_size);
-  // Opens an existing file for reading only (for readers that never write).
+  // Opens an existing regular file for reading only (for readers that never
+  // write).
   void OpenReadOnly(const std::filesystem::path& path, size_t record_size);
   bool is_open() const { return fd_ >= 0; }
   size_t record_size() const { return record_size_; }

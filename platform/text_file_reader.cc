@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/file_error.h"
+#include "platform/regular_file.h"
 
 namespace kx {
 
@@ -18,9 +19,7 @@ TextFileReader::~TextFileReader() { Close(); }
 
 void TextFileReader::Open(const std::filesystem::path& path) {
   Close();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw FileError(FileErrorFromErrno(errno));
-  fd_ = fd;
+  fd_ = OpenRegularFile(path, O_RDONLY);
   buffer_.resize(kBlockSize);
   pos_ = end_ = 0;
 }

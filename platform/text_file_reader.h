@@ -20,7 +20,8 @@ class TextFileReader {
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
-  // Opens an existing file for reading. Throws FileError (53 when missing).
+  // Opens an existing regular file for reading. Throws FileError (53 when
+  // missing, 75 for a link, a FIFO, a device or a folder).
   void Open(const std::filesystem::path& path);
   bool is_open() const { return fd_ >= 0; }
   // The next line without its end; false at the end of the file. Throws

@@ -87,11 +87,14 @@ TEST_F(TextFileReaderTest, MissingFileAndUnreadableFile) {
   } catch (const FileError& e) {
     EXPECT_EQ(e.number(), 53);
   }
-  // A folder opens but cannot be read: the read reports it.
+  // A folder is no text file: refused when it is opened.
   std::filesystem::create_directories(dir_ / "SUB.TXT");
-  reader.Open(dir_ / "SUB.TXT");
-  std::string line;
-  EXPECT_THROW(reader.ReadLine(&line), FileError);
+  try {
+    reader.Open(dir_ / "SUB.TXT");
+    FAIL() << "a folder opened";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.number(), err::kNotRegularFile);
+  }
 }
 
 }  // namespace

@@ -238,9 +238,10 @@ std::optional<ReportFormat> PrintProgram::LoadFormat(const std::string& name) {
   const std::string file = FormatFile(name);
   std::string bytes;
   try {
-    bytes = s_.platform.drives.ReadFile(file);
+    bytes = s_.platform.drives.ReadFile(file, kMaxFormatFileBytes);
   } catch (const FileError&) {
-    // Missing or unreadable: a new format is built instead.
+    // Missing, unreadable or larger than any format: a new format is built
+    // instead.
     return std::nullopt;
   }
   ReportFormat format = ParseFormatFile(bytes);

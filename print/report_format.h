@@ -37,6 +37,14 @@ inline constexpr int kMaxBlanks = 997;
 // Tabs beyond this column are no column of any report.
 inline constexpr int kMaxTabColumn = 999;
 
+// The longest item line: an answer of the format definition screen (at most
+// 99 characters) and the quotation mark that closes a text.
+inline constexpr int kMaxItemLength = 100;
+// The largest NAME.RPT: the title line (":", the title with its options) and
+// 99 item lines, each with its CR LF, and an end-of-file mark. A larger file
+// is damaged and is not read.
+inline constexpr size_t kMaxFormatFileBytes = (1 + kMaxTitleLength + 2) + kMaxFormatItems * (kMaxItemLength + 2) + 1;
+
 inline constexpr int kRecordNumberCode = -998;
 inline constexpr int kBackspaceCode = -999;
 

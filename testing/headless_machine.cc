@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/file_error.h"
+
 namespace kx {
 
 namespace {
@@ -58,6 +60,17 @@ RunResult HeadlessMachine::Run(const ProgramFunction& program, std::string_view 
 int HeadlessMachine::RunLines(const LineProgramFunction& program, std::string_view input) {
   line_console.Type(input);
   return program(line_platform);
+}
+
+std::string HeadlessMachine::RunLinesShown(const LineProgramFunction& program, std::string_view input) {
+  try {
+    RunLines(program, input);
+  } catch (const FileError& e) {
+    return e.what();
+  }
+  std::string out;
+  for (const std::string& line : line_console.Lines()) out += line + "\n";
+  return out;
 }
 
 RunResult HeadlessMachine::RunChain(const std::map<std::string, ProgramFunction>& programs,

@@ -58,6 +58,9 @@ class HeadlessMachine {
   // returns its exit status. At the end of the input the program sees the
   // input closed, as from an emptied pipe.
   int RunLines(const LineProgramFunction& program, std::string_view input = "");
+  // Runs a line program as RunLines and returns what the user was shown:
+  // the lines it wrote, or the error its main would write as its last line.
+  std::string RunLinesShown(const LineProgramFunction& program, std::string_view input);
 
  private:
   std::filesystem::path root_;

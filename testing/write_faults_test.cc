@@ -167,15 +167,7 @@ std::string RunUtil(HeadlessMachine& m, const std::string& script) {
 }
 
 std::string RunLines(HeadlessMachine& m, const LineProgramFunction& program, const std::string& input) {
-  try {
-    m.RunLines(program, input);
-  } catch (const FileError& e) {
-    // The line programs' main writes the error as the program's last line.
-    return e.what();
-  }
-  std::string out;
-  for (const std::string& line : m.line_console.Lines()) out += line + "\n";
-  return out;
+  return m.RunLinesShown(program, input);
 }
 
 struct Site {

@@ -86,6 +86,7 @@ void CopyCommand(UtilSession& s) {
     CopyKeyFile(s.drives, source, target);
   } catch (const FileError& e) {
     s.WriteLine("Line" + InlineNumber(at.line) + "Error" + InlineNumber(e.number()));
+    if (!e.file().empty()) s.WriteLine(e.what());
     s.WriteLine("ERROR DURING COPY");
     s.WriteLine("DELETING ALL OUTPUT FILES");
     s.console.Beep();

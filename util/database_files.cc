@@ -4,6 +4,8 @@
 
 #include "common/database_name.h"
 #include "common/field_layout.h"
+#include "common/header_file.h"
+#include "common/smart_key_file.h"
 #include "platform/file_error.h"
 #include "platform/new_file.h"
 #include "util/record_batch.h"
@@ -24,7 +26,7 @@ bool DatabaseExists(const Drives& drives, std::string_view db) {
 
 void CopyHeaderFile(const Drives& drives, std::string_view source, std::string_view target, CopyPosition& at) {
   at.line = 1;
-  const std::string bytes = drives.ReadFile(FileSpec(source, kHeaderExt));
+  const std::string bytes = drives.ReadFile(FileSpec(source, kHeaderExt), kMaxHeaderBytes);
   NewFile out;
   out.Create(drives.Resolve(FileSpec(target, kHeaderExt)));
   out.Append(bytes);
@@ -55,7 +57,7 @@ void CopyKeyFile(const Drives& drives, std::string_view source, std::string_view
   const std::string source_keys = FileSpec(source, kKeyExt);
   const std::string target_keys = FileSpec(target, kKeyExt);
   if (FileExists(drives, source_keys)) {
-    drives.WriteFileAtomic(target_keys, drives.ReadFile(source_keys));
+    drives.WriteFileAtomic(target_keys, drives.ReadFile(source_keys, kMaxSmartKeyFileBytes));
   } else {
     drives.Remove(target_keys);
   }

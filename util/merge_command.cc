@@ -74,6 +74,9 @@ void MergeCommand(UtilSession& s) {
   } catch (const FileError& e) {
     s.WriteLine("");
     s.WriteLine("Error" + InlineNumber(e.number()) + " at line" + InlineNumber(merge.position()));
+    // An error about a file of its own (a link in a database's place) says
+    // which file.
+    if (!e.file().empty()) s.WriteLine(e.what());
     s.console.Beep();
     s.WriteLine("An error has occurred during the merge.");
     s.WriteLine("I will therefore restore the");

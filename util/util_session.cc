@@ -103,7 +103,7 @@ void UtilSession::TakeAccessCode(std::string_view db) {
 std::optional<Layout> UtilSession::ReadDatabaseHeader(std::string_view db) {
   HeaderReadResult header = ReadHeader(drives, db, key);
   if (header.status != HeaderStatus::kOk) {
-    Fail("Incorrect access code.");
+    Fail(header.status == HeaderStatus::kUnreadable ? header.problem : "Incorrect access code.");
     return std::nullopt;
   }
   return MakeLayout(std::move(header.fields));
