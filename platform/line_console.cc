@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/live_temp_files.h"
 
 namespace kx {
 
@@ -32,6 +33,8 @@ void WriteRaw(int fd, std::string_view bytes) {
 }
 
 void RestoreWrapAndEnd(int sig) {
+  // A run ended by a signal leaves no temporary file behind.
+  RemoveLiveTempFiles();
   if (g_wrap_off.exchange(false)) {
     static const char kWrapOn[] = "\x1b[?7h";
     (void)!::write(STDOUT_FILENO, kWrapOn, sizeof kWrapOn - 1);
@@ -82,8 +85,13 @@ bool InputReady(int timeout_ms) {
 
 TerminalLineConsole::TerminalLineConsole()
     : in_tty_(::isatty(STDIN_FILENO) == 1), out_tty_(::isatty(STDOUT_FILENO) == 1) {
-  if (out_tty_) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(sig, RestoreWrapAndEnd);
+  // Also when the output is not a terminal: the temporary files go either
+  // way (a closed pipe ends the program too). A signal the run was told to
+  // ignore (nohup) stays ignored.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    struct sigaction previous {};
+    if (::sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    ::signal(sig, RestoreWrapAndEnd);
   }
 }
 

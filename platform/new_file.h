@@ -9,7 +9,9 @@
 // followed) and makes the rename durable. A NewFile dropped or abandoned
 // before Commit removes its temporary file and leaves the target untouched.
 // The temporary names are not valid file names of the system, so no drive
-// listing ever shows them.
+// listing ever shows them. The temporary file is held (an exclusive flock)
+// by its run and removed when the run ends by a signal; one left by a run
+// that is gone is removed by the next Create for the same target.
 #ifndef KX_PLATFORM_NEW_FILE_H_
 #define KX_PLATFORM_NEW_FILE_H_
 
@@ -49,6 +51,7 @@ class NewFile {
 
  private:
   int fd_ = -1;
+  int live_slot_ = -1;  // see live_temp_files.h
   uint64_t size_ = 0;
   std::filesystem::path target_;
   std::filesystem::path temp_;

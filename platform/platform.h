@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/database_lock.h"
 #include "platform/drives.h"
 #include "platform/printer.h"
 
@@ -24,6 +25,8 @@ struct Platform {
   Printer& printer;
   Clock& clock;
   size_t free_memory = kFreeMemory;
+  // The database locks of the run (see database_lock.h).
+  DatabaseLocks& locks = ProcessDatabaseLocks();
 };
 
 }  // namespace kx
