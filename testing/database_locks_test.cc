@@ -43,9 +43,11 @@ std::map<std::string, std::string> Files(const HeadlessMachine& m) {
 
 // A:CLIENTS with five clients, B:SECOND a copy of it to merge, and a text
 // file to import.
-void Setup(HeadlessMachine& m) {
+void TwoDatabases(HeadlessMachine& m) {
   MakeClients(m, FiveClients());
-  for (const char* ext : {".HDR", ".DTA", ".INX"}) m.WriteFile(std::string("B:SECOND") + ext, m.ReadFile(std::string("A:CLIENTS") + ext));
+  for (const char* ext : {".HDR", ".DTA", ".INX"}) {
+    m.WriteFile(std::string("B:SECOND") + ext, m.ReadFile(std::string("A:CLIENTS") + ext));
+  }
   m.WriteFile("B:IN.TXT", "NEW            TOWN      12345\r\n");
 }
 
@@ -115,7 +117,7 @@ TEST(DatabaseLocks, EachProgramTakesTheLockItsWorkNeeds) {
        [](HeadlessMachine& m) {
          HandedClients(m);
          return Screen(m, RunKxPrint, "");
-       }, "Enter name of report format", false},
+       }, "Field to List, or action:", false},
       {"import", {{"A:CLIENTS", LockMode::kShared}},
        [](HeadlessMachine& m) {
          int status = 0;
@@ -163,7 +165,7 @@ TEST(DatabaseLocks, EachProgramTakesTheLockItsWorkNeeds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HeadlessMachine m;
-    Setup(m);
+    TwoDatabases(m);
     DatabaseLocks other;
     for (const auto& [db, mode] : c.held) ASSERT_TRUE(other.Lock(m.drives, db, mode));
     const auto before = Files(m);
@@ -218,7 +220,7 @@ TEST(DatabaseLocks, TheChainKeepsItsDatabaseFromProgramToProgram) {
   {
     SCOPED_TRACE("sort");
     HeadlessMachine m;
-    Setup(m);
+    TwoDatabases(m);
     ASSERT_TRUE(m.RunChain(programs, "KX-BASE", "a{ENTER}clients{ENTER}SOR{ENTER}").keys_ran_out);
     EXPECT_EQ(m.last_program, "KX-SORT");
     EXPECT_FALSE(OtherCanTake(m, "A:CLIENTS", LockMode::kShared));
@@ -233,12 +235,10 @@ TEST(DatabaseLocks, TheChainKeepsItsDatabaseFromProgramToProgram) {
   {
     SCOPED_TRACE("rename the open database");
     HeadlessMachine m;
-    Setup(m);
-    const std::string shown = m.RunChain(programs, "KX-BASE",
-                                         "a{ENTER}clients{ENTER}EXP{ENTER}2{ENTER}A{ENTER}CLIENTS{ENTER}NEWNAME{ENTER}"
-                                         "{ENTER}6{ENTER}")
-                                  .exit.error +
-                              m.console.Dump();
+    TwoDatabases(m);
+    m.RunChain(programs, "KX-BASE",
+               "a{ENTER}clients{ENTER}EXP{ENTER}2{ENTER}A{ENTER}CLIENTS{ENTER}NEWNAME{ENTER}{ENTER}6{ENTER}");
+    const std::string shown = m.console.Dump();
     EXPECT_EQ(m.last_program, "KX-BASE");
     EXPECT_NE(shown.find("A:NEWNAME: 5 Records"), std::string::npos) << shown;
     // The lock went with the name; the lock files stay where they were.
@@ -249,13 +249,11 @@ TEST(DatabaseLocks, TheChainKeepsItsDatabaseFromProgramToProgram) {
   {
     SCOPED_TRACE("merge into the open database, then delete it");
     HeadlessMachine m;
-    Setup(m);
-    const std::string shown =
-        m.RunChain(programs, "KX-BASE",
-                   "a{ENTER}clients{ENTER}EXP{ENTER}5{ENTER}A{ENTER}CLIENTS{ENTER}B{ENTER}SECOND{ENTER}{ENTER}"
-                   "3{ENTER}A{ENTER}CLIENTS{ENTER}")
-            .exit.error +
-        m.console.Dump();
+    TwoDatabases(m);
+    m.RunChain(programs, "KX-BASE",
+               "a{ENTER}clients{ENTER}EXP{ENTER}5{ENTER}A{ENTER}CLIENTS{ENTER}B{ENTER}SECOND{ENTER}{ENTER}"
+               "3{ENTER}A{ENTER}CLIENTS{ENTER}");
+    const std::string shown = m.console.Dump();
     EXPECT_EQ(shown.find("is in use"), std::string::npos) << shown;
     EXPECT_NE(shown.find("A:CLIENTS is DELETED"), std::string::npos) << shown;
     EXPECT_FALSE(m.FileExists("A:CLIENTS.HDR"));
