@@ -96,20 +96,25 @@ void NewFile::Create(const std::filesystem::path& target) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path temp = target;
     temp += ".new~" + RandomSuffix();
+    // Noted before it exists, so a signal the moment it is made removes it.
+    const int slot = NoteLiveTempFile(temp);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
       // Held from now on, so no other run takes it for stale; one that did
       // in the moment before has removed it, and another name is made.
       if (!HoldTempFile(fd, temp)) {
+        ForgetLiveTempFile(slot);
         ::close(fd);
         continue;
       }
       fd_ = fd;
       temp_ = temp;
-      live_slot_ = NoteLiveTempFile(temp);
+      live_slot_ = slot;
       return;
     }
-    if (errno != EEXIST && errno != ELOOP) throw FileError(FileErrorFromErrno(errno));
+    const int e = errno;
+    ForgetLiveTempFile(slot);
+    if (e != EEXIST && e != ELOOP) throw FileError(FileErrorFromErrno(e));
   }
   throw FileError(err::kFileExists);
 }
