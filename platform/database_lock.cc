@@ -53,7 +53,14 @@ DatabaseLocks& ProcessDatabaseLocks() {
 DatabaseLocks::~DatabaseLocks() { ReleaseAll(); }
 
 bool DatabaseLocks::Lock(const Drives& drives, std::string_view database, LockMode mode) {
-  const std::filesystem::path path = LockPath(drives, database);
+  std::filesystem::path path;
+  try {
+    path = LockPath(drives, database);
+  } catch (const FileError&) {
+    // No such database can be opened either: the work that follows meets
+    // the same error and tells it.
+    return true;
+  }
   auto it = held_.find(path.string());
   if (it != held_.end()) {
     if (it->second.mode == LockMode::kExclusive || mode == LockMode::kShared) return true;
@@ -99,12 +106,24 @@ bool DatabaseLocks::Lock(const Drives& drives, std::string_view database, LockMo
 }
 
 bool DatabaseLocks::Holds(const Drives& drives, std::string_view database, LockMode mode) const {
-  auto it = held_.find(LockPath(drives, database).string());
+  std::filesystem::path path;
+  try {
+    path = LockPath(drives, database);
+  } catch (const FileError&) {
+    return false;
+  }
+  auto it = held_.find(path.string());
   return it != held_.end() && (it->second.mode == LockMode::kExclusive || mode == LockMode::kShared);
 }
 
 void DatabaseLocks::Unlock(const Drives& drives, std::string_view database) {
-  auto it = held_.find(LockPath(drives, database).string());
+  std::filesystem::path path;
+  try {
+    path = LockPath(drives, database);
+  } catch (const FileError&) {
+    return;
+  }
+  auto it = held_.find(path.string());
   if (it == held_.end()) return;
   ::close(it->second.fd);  // closing the only descriptor releases the flock
   held_.erase(it);

@@ -41,8 +41,10 @@ class DatabaseLocks {
   // Takes the lock of `database` ("A:NAME") at `mode`, or keeps the one this
   // table holds when it is as strong. False when another run holds it in a
   // way that conflicts; nothing is then held that was not held before.
-  // Throws FileError for a bad name, a drive not ready, or a lock file that
-  // cannot be opened (or is not a plain file).
+  // True, holding nothing, for a name that leads to no file (a bad name, a
+  // drive not ready): the work that follows meets that error and tells it.
+  // Throws FileError for a lock file that cannot be opened or is not a
+  // plain file.
   bool Lock(const Drives& drives, std::string_view database, LockMode mode);
   // True when this table already holds the lock of `database` at `mode` or
   // stronger.
