@@ -10,6 +10,7 @@
 #include "common/printer_control.h"
 #include "common/screen.h"
 #include "common/smart_key_file.h"
+#include "platform/database_lock.h"
 #include "platform/file_error.h"
 
 namespace kx {
@@ -52,6 +53,7 @@ class KxBase {
   Step ChooseDatabase();
   Step DefineDatabase();
   Step Load();
+  bool LockDatabase();
   Step Menu();
   void ShowNotice();
   void TakeAccessCode();
@@ -159,6 +161,8 @@ void KxBase::TakeAccessCode() {
 
 Step KxBase::ChooseDatabase() {
   Console& con = s_.console;
+  // A database chosen anew: the one this program had open is let go.
+  s_.platform.locks.ReleaseAll();
   char drive = s_.input.AskDrive("Which drive (A-H) for the Database:");
   s_.ctx.database = std::string(1, drive) + ":";
 
@@ -253,6 +257,7 @@ Step KxBase::DefineDatabase() {
     WriteAt(con, 24, 1, "Is this all correct?");
     if (s_.input.AskYesNo("(Y)for Yes, (N)to redo from start:") == 'N') continue;
 
+    if (!LockDatabase()) return Step::kDriveQuestion;
     try {
       CreateDatabase(s_.platform.drives, s_.ctx.database, fields, s_.key);
     } catch (const FileError& e) {
@@ -265,9 +270,21 @@ Step KxBase::DefineDatabase() {
   }
 }
 
+// The program may change the database at any moment while it has it open,
+// so it holds the writer's lock from the load until another database is
+// chosen or the program ends (or hands the lock on with the chain).
+bool KxBase::LockDatabase() {
+  if (s_.platform.locks.Lock(s_.platform.drives, s_.ctx.database, LockMode::kExclusive)) return true;
+  s_.console.Beep();
+  s_.input.Message(InUseMessage(s_.ctx.database));
+  s_.selection_state = 0;  // (an Escape at the message leads to the same question)
+  return false;
+}
+
 Step KxBase::Load() {
   Console& con = s_.console;
   const std::string db = s_.ctx.database;
+  if (!LockDatabase()) return Step::kDriveQuestion;
   s_.ctx.record_length = 0;
   s_.ctx.field_count = 0;
   ReadSmartKeys(s_.platform.drives, db, s_.ctx.smart_keys);

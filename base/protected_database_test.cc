@@ -39,7 +39,8 @@ const char kDefineSecret[] = "a{ENTER}secret!{ENTER}y{ENTER}KX{ENTER}NAME{ENTER}
 std::map<std::string, std::string> Snapshot(const HeadlessMachine& m) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(m.root())) {
-    if (!entry.is_regular_file()) continue;
+    // A lock file holds nothing and stays once made.
+    if (!entry.is_regular_file() || entry.path().extension() == ".LCK") continue;
     std::string rel = std::filesystem::relative(entry.path(), m.root()).string();
     std::string file = rel.substr(0, 1) + ":" + rel.substr(2);
     files[rel] = m.ReadFile(file);

@@ -17,6 +17,12 @@ void ClearContext(ChainContext& context) {
   context = ChainContext{};
 }
 
+std::string_view ChainDatabase(const ChainContext& context) {
+  std::string_view db = context.database;
+  if (db.size() > 3 && db[0] >= '1' && db[0] <= '5' && db[2] == ':') db.remove_prefix(1);
+  return db;
+}
+
 bool ContextWithinLimits(const ChainContext& c) {
   constexpr int kMaxFields = 41, kMaxLength = 65;
   if (c.field_count < 0 || c.field_count > kMaxFields) return false;

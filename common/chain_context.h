@@ -40,6 +40,11 @@ void ClearContext(ChainContext& context);
 // linger in freed memory.
 void WipeString(std::string& secret);
 
+// The database the context's string names, without the utility number the
+// main program puts in front of it for the utilities program ("2A:CLIENTS"
+// names A:CLIENTS): the database whose lock travels with the chain.
+std::string_view ChainDatabase(const ChainContext& context);
+
 // True when the sizes of a context lie within the system's limits: at most
 // 41 fields of 0 to 65 characters, |L| at most 41 * 65, E at most 86, at
 // most 9999 records. A receiver indexes its tables by these numbers.

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/clock.h"
+#include "platform/database_lock.h"
 #include "platform/drives.h"
 #include "platform/line_console.h"
 #include "platform/platform.h"
@@ -22,6 +23,7 @@ struct LinePlatform {
   Printer& printer;
   Clock& clock;
   size_t free_memory = kFreeMemory;
+  DatabaseLocks& locks = ProcessDatabaseLocks();
 };
 
 // Returns 0 when the program did its work, 1 when it ended on a failure

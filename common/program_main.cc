@@ -6,6 +6,7 @@
 
 #include "common/printer_control.h"
 #include "common/program.h"
+#include "platform/database_lock.h"
 #include "platform/file_error.h"
 #include "platform/program_start.h"
 #include "platform/terminal_console.h"
@@ -55,6 +56,10 @@ int RunProgramMain(const ProgramFunction& program) {
     if (auto decoded = DecodeContext(handed)) context = std::move(*decoded);
     WipeString(handed);
   }
+  // The lock of the chain's database, held by the program that started this
+  // one, is this program's now.
+  const Drives drives(std::filesystem::current_path());
+  ProcessDatabaseLocks().TakeHandedLock(drives, ChainDatabase(context));
 
   ProgramExit exit = RunOnTerminal(program, context);
   if (!exit.error.empty()) {
@@ -67,6 +72,7 @@ int RunProgramMain(const ProgramFunction& program) {
     return 0;
   }
   std::string bytes = exit.pass_context ? EncodeContext(context) : std::string();
+  ProcessDatabaseLocks().PrepareHandOver(drives, exit.pass_context ? ChainDatabase(context) : std::string_view());
   ClearContext(context);
   try {
     StartProgram(exit.target, bytes);

@@ -13,6 +13,7 @@
 #include "common/screen.h"
 #include "export/database_export.h"
 #include "export/export_formats.h"
+#include "platform/database_lock.h"
 #include "platform/file_error.h"
 #include "platform/text_charset.h"
 
@@ -104,6 +105,15 @@ void ExportProgram::ChooseDatabase() {
       const char drive = AskDatabaseDrive();
       const std::string name = AskDatabaseName(drive);
       db_ = std::string(1, drive) + ":" + name;
+      // Held as a reader until the program ends; the database handed over
+      // keeps the lock it came with.
+      if (!platform_.locks.Lock(platform_.drives, db_, LockMode::kShared)) {
+        console_.Beep();
+        const std::string in_use = InUseMessage(db_);
+        db_.clear();
+        input_.Message(in_use);
+        continue;
+      }
       if (ReadChosenHeader()) return;
       db_.clear();
       input_.Message("Incorrect security code.");

@@ -14,6 +14,7 @@
 #include "common/record_file.h"
 #include "common/scrambler.h"
 #include "fix/repair_scan.h"
+#include "platform/database_lock.h"
 #include "platform/new_file.h"
 
 namespace kx {
@@ -59,6 +60,7 @@ class FixProgram {
  private:
   void ShowTitle();
   bool AskDatabase();
+  bool LockDatabase();
   bool ReadLayout();
   // The input ended at a question: the prompt's line is closed.
   bool EndOfInput() {
@@ -123,6 +125,17 @@ bool FixProgram::AskDatabase() {
   return true;
 }
 
+// The repair rewrites the data and the index: nobody else may have the
+// database open. A database without a header takes no lock; the header
+// read says it is missing.
+bool FixProgram::LockDatabase() {
+  if (!platform_.drives.Exists(db_ + ".HDR")) return true;
+  if (platform_.locks.Lock(platform_.drives, db_, LockMode::kExclusive)) return true;
+  console_.Beep();
+  console_.WriteLine(InUseMessage(db_) + "; nothing was changed.");
+  return false;
+}
+
 bool FixProgram::ReadLayout() {
   console_.WriteLine("");
   console_.WriteLine("Analyzing " + db_ + ".HDR...");
@@ -154,7 +167,7 @@ bool FixProgram::ReadLayout() {
 
 int FixProgram::Run() {
   ShowTitle();
-  if (!AskDatabase() || !ReadLayout()) return 1;
+  if (!AskDatabase() || !LockDatabase() || !ReadLayout()) return 1;
 
   console_.WriteLine("");
   console_.WriteLine("Scanning " + db_ + ".DTA...");

@@ -284,6 +284,7 @@ std::vector<std::pair<std::string, std::string>> Folder(const HeadlessMachine& m
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& f : std::filesystem::directory_iterator(m.DrivePath(drive))) {
     const std::string name = f.path().filename().string();
+    if (f.path().extension() == ".LCK") continue;  // a lock file holds nothing and stays once made
     files.emplace_back(name, m.ReadFile(std::string(1, drive) + ":" + name));
   }
   std::sort(files.begin(), files.end());

@@ -12,6 +12,7 @@
 #include "import/database_import.h"
 #include "import/import_reader.h"
 #include "import/input_text.h"
+#include "platform/database_lock.h"
 #include "platform/file_error.h"
 
 namespace kx {
@@ -134,6 +135,8 @@ int Impor::Run() {
   if (!IsValidDatabaseString(db_)) return Stop(db_ + ": " + FileErrorMessage(err::kBadFileName));
   try {
     if (!p_.drives.Exists(FileSpec(db_, ".HDR"))) return Stop(HeaderFailure(db_, HeaderStatus::kMissing));
+    // The import replaces the records: held as a writer until the program ends.
+    if (!p_.locks.Lock(p_.drives, db_, LockMode::kExclusive)) return Stop(InUseMessage(db_) + "; nothing was imported.");
   } catch (const FileError& e) {
     return Stop(FileErrorText(e, db_));
   }

@@ -102,7 +102,9 @@ std::vector<std::string> Drives::ListFiles(char drive) const {
   if (ec) throw FileError(err::kDiskNotReady);
   for (const auto& entry : it) {
     std::string name = entry.path().filename().string();
-    if (ValidFileName(name) && entry.is_regular_file(ec)) names.push_back(name);
+    // A database's lock file belongs to the system, not to the user.
+    const bool lock_file = name.size() > 4 && name.compare(name.size() - 4, 4, ".LCK") == 0;
+    if (ValidFileName(name) && !lock_file && entry.is_regular_file(ec)) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -39,7 +39,8 @@ class Drives {
   // given extension, in name order. Throws FileError 71 when not ready.
   std::vector<std::string> List(char drive, std::string_view extension) const;
   // Every file of the drive whose name the system accepts ("NAME.EXT"), in
-  // name order. Throws FileError 71 when not ready.
+  // name order, but the databases' lock files ("NAME.LCK"). Throws
+  // FileError 71 when not ready.
   std::vector<std::string> ListFiles(char drive) const;
 
   // Whole-file reads and writes. Only a regular file is read, never one

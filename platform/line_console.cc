@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/live_temp_files.h"
 #include "platform/text_charset.h"
 
 namespace kx {
@@ -54,6 +55,8 @@ void GiveTerminalBack() {
 }
 
 void RestoreWrapAndEnd(int sig) {
+  // A run ended by a signal leaves no temporary file behind.
+  RemoveLiveTempFiles();
   GiveTerminalBack();
   g_wrap_off.store(false);
   ::signal(sig, SIG_DFL);
@@ -136,10 +139,15 @@ bool InputReady(int timeout_ms) {
 
 TerminalLineConsole::TerminalLineConsole()
     : in_tty_(::isatty(STDIN_FILENO) == 1), out_tty_(::isatty(STDOUT_FILENO) == 1) {
-  if (out_tty_ || in_tty_) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(sig, RestoreWrapAndEnd);
-    InstallStopHandlers();
+  // Also when the output is not a terminal: the temporary files go either
+  // way (a closed pipe ends the program too). A signal the run was told to
+  // ignore (nohup) stays ignored.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    struct sigaction previous {};
+    if (::sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    ::signal(sig, RestoreWrapAndEnd);
   }
+  if (out_tty_ || in_tty_) InstallStopHandlers();
 }
 
 TerminalLineConsole::~TerminalLineConsole() {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/file_error.h"
+#include "platform/live_temp_files.h"
 #include "platform/regular_file.h"
 
 namespace kx {
@@ -74,17 +75,45 @@ void MappedFile::OpenReadOnly(const std::filesystem::path& path, size_t record_s
   mapped_records_ = static_cast<int64_t>((bytes + record_size - 1) / record_size);
 }
 
-void MappedFile::Open(const std::filesystem::path& path, size_t record_size) {
+bool MappedFile::Open(const std::filesystem::path& path, size_t record_size) {
   Close();
   if (record_size == 0) throw FileError(err::kBadRecordNumber);
-  // A work file is made anew: whatever stands under its name (an old work
-  // file, or a link planted there) is removed, never followed.
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw FileError(FileErrorFromErrno(errno));
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) throw FileError(FileErrorFromErrno(errno));
-  fd_ = fd;
-  writable_ = true;
-  record_size_ = record_size;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      // A link planted under the name is removed, never followed.
+      if (errno == ELOOP && ::unlink(path.c_str()) == 0) continue;
+      throw FileError(FileErrorFromErrno(errno));
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      // Anything else under the name (a FIFO, a device node) goes too.
+      ::close(fd);
+      if (::unlink(path.c_str()) == 0) continue;
+      throw FileError(err::kBadFileMode);
+    }
+    if (!HoldTempFile(fd, path)) {
+      // Held by a live run: its file, not ours. One that went from under
+      // the name in the meantime is tried again.
+      struct stat named;
+      const bool same = ::lstat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino;
+      ::close(fd);
+      if (same) return false;
+      continue;
+    }
+    // A file that no live run holds was left by one that is gone: what it
+    // held is dropped and the file is this run's now.
+    if (::ftruncate(fd, 0) != 0) {
+      const int e = errno;
+      ::close(fd);
+      throw FileError(FileErrorFromErrno(e));
+    }
+    fd_ = fd;
+    writable_ = true;
+    record_size_ = record_size;
+    return true;
+  }
+  throw FileError(err::kFileExists);
 }
 
 void MappedFile::Reserve(int64_t records) {

@@ -28,10 +28,13 @@ class MappedFile {
   // of its records. Throws FileError (53 when missing, 75 for a link or
   // anything but a regular file).
   void OpenReadOnly(const std::filesystem::path& path, size_t record_size, int64_t max_records);
-  // Makes the file anew for reading and writing: whatever stood under its
-  // name (an old file, a link) is removed first, never followed. No record
-  // is writable until Reserve. Throws FileError.
-  void Open(const std::filesystem::path& path, size_t record_size);
+  // Makes the file anew for reading and writing, as a work file of this
+  // run: it is held (an exclusive flock) until closed. An old file under the
+  // name that no live run holds is emptied and taken over; a link or other
+  // non-file there is removed, never followed. Returns false, touching
+  // nothing, when another live run holds the file. No record is writable
+  // until Reserve. Throws FileError.
+  bool Open(const std::filesystem::path& path, size_t record_size);
   // Makes records 1 to `records` writable, growing the file on the device
   // when it is shorter. Throws FileError (61 on a full disk).
   void Reserve(int64_t records);

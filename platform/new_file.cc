@@ -9,6 +9,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/file_error.h"
+#include "platform/live_temp_files.h"
 
 namespace kx {
 
@@ -60,8 +61,14 @@ void SyncFolder(const std::filesystem::path& folder) {
 NewFile::~NewFile() { Abandon(); }
 
 NewFile::NewFile(NewFile&& other) noexcept
-    : fd_(other.fd_), flushed_(other.flushed_), size_(other.size_), target_(std::move(other.target_)), temp_(std::move(other.temp_)) {
+    : fd_(other.fd_),
+      live_slot_(other.live_slot_),
+      flushed_(other.flushed_),
+      size_(other.size_),
+      target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)) {
   other.fd_ = -1;
+  other.live_slot_ = -1;
   other.flushed_ = false;
   other.temp_.clear();
 }
@@ -70,11 +77,13 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
   if (this != &other) {
     Abandon();
     fd_ = other.fd_;
+    live_slot_ = other.live_slot_;
     flushed_ = other.flushed_;
     size_ = other.size_;
     target_ = std::move(other.target_);
     temp_ = std::move(other.temp_);
     other.fd_ = -1;
+    other.live_slot_ = -1;
     other.flushed_ = false;
     other.temp_.clear();
   }
@@ -85,16 +94,31 @@ void NewFile::Create(const std::filesystem::path& target) {
   Abandon();
   target_ = target;
   size_ = 0;
+  // What a run that is gone left of this name would otherwise fill the
+  // drive for ever: nobody lists these names.
+  RemoveStaleTempFiles(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path temp = target;
     temp += ".new~" + RandomSuffix();
+    // Noted before it exists, so a signal the moment it is made removes it.
+    const int slot = NoteLiveTempFile(temp);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
+      // Held from now on, so no other run takes it for stale; one that did
+      // in the moment before has removed it, and another name is made.
+      if (!HoldTempFile(fd, temp)) {
+        ForgetLiveTempFile(slot);
+        ::close(fd);
+        continue;
+      }
       fd_ = fd;
       temp_ = temp;
+      live_slot_ = slot;
       return;
     }
-    if (errno != EEXIST && errno != ELOOP) throw FileError(FileErrorFromErrno(errno));
+    const int e = errno;
+    ForgetLiveTempFile(slot);
+    if (e != EEXIST && e != ELOOP) throw FileError(FileErrorFromErrno(e));
   }
   throw FileError(err::kFileExists);
 }
@@ -111,35 +135,42 @@ void NewFile::WriteAt(uint64_t offset, std::string_view bytes) {
   if (offset + bytes.size() > size_) size_ = offset + bytes.size();
 }
 
-void NewFile::FlushAndClose() {
+void NewFile::Flush() {
   if (fd_ < 0) throw FileError(err::kBadFileNumber);
-  // The descriptor is closed whether or not the flush worked.
-  const int sync_rc = ::fsync(fd_);
-  const int sync_errno = errno;
-  const int close_rc = ::close(fd_);
-  const int close_errno = errno;
-  fd_ = -1;
-  if (sync_rc != 0 || close_rc != 0) {
-    int e = sync_rc != 0 ? sync_errno : close_errno;
+  if (::fsync(fd_) != 0) {
+    int e = errno;
     Abandon();
     throw FileError(FileErrorFromErrno(e));
   }
 }
 
+void NewFile::Named() {
+  ForgetLiveTempFile(live_slot_);
+  live_slot_ = -1;
+  temp_.clear();
+  flushed_ = false;
+  // The bytes are on the device since the flush; closing has nothing left
+  // to report.
+  ::close(fd_);
+  fd_ = -1;
+}
+
 void NewFile::Commit() {
-  FlushAndClose();
+  Flush();
+  // The file stays open, and so held, until it has its name: a temporary
+  // file nobody holds may be removed as stale by another run.
   if (InjectFileFault(FileOp::kRename) || ::rename(temp_.c_str(), target_.c_str()) != 0) {
     int e = errno;
     Abandon();
     throw FileError(FileErrorFromErrno(e));
   }
-  temp_.clear();
+  Named();
   SyncFolder(target_.parent_path());
 }
 
 bool NewFile::CommitNew(const std::filesystem::path& name) {
   if (!flushed_) {
-    FlushAndClose();
+    Flush();
     flushed_ = true;
   }
   // A hard link is made only under a free name; it never replaces a file.
@@ -150,8 +181,7 @@ bool NewFile::CommitNew(const std::filesystem::path& name) {
     throw FileError(FileErrorFromErrno(e));
   }
   ::unlink(temp_.c_str());
-  temp_.clear();
-  flushed_ = false;
+  Named();
   target_ = name;
   SyncFolder(name.parent_path());
   return true;
@@ -159,13 +189,16 @@ bool NewFile::CommitNew(const std::filesystem::path& name) {
 
 void NewFile::Abandon() {
   flushed_ = false;
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  // Removed while still held, then closed.
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
     temp_.clear();
+  }
+  ForgetLiveTempFile(live_slot_);
+  live_slot_ = -1;
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
   }
 }
 

@@ -9,7 +9,9 @@
 // followed) and makes the rename durable. A NewFile dropped or abandoned
 // before Commit removes its temporary file and leaves the target untouched.
 // The temporary names are not valid file names of the system, so no drive
-// listing ever shows them.
+// listing ever shows them. The temporary file is held (an exclusive flock)
+// by its run and removed when the run ends by a signal; one left by a run
+// that is gone is removed by the next Create for the same target.
 #ifndef KX_PLATFORM_NEW_FILE_H_
 #define KX_PLATFORM_NEW_FILE_H_
 
@@ -53,12 +55,16 @@ class NewFile {
   void Abandon();
 
  private:
-  // Flushes the bytes to the device and closes the descriptor; on failure
-  // removes the temporary file and throws FileError.
-  void FlushAndClose();
+  // Flushes the bytes to the device, keeping the file open (and so held,
+  // see live_temp_files.h) until it has its name; on failure removes the
+  // temporary file and throws FileError.
+  void Flush();
+  // After the temporary file was given its name: closes it and forgets it.
+  void Named();
 
   int fd_ = -1;
-  bool flushed_ = false;  // closed after a flush, waiting for a free name
+  int live_slot_ = -1;    // see live_temp_files.h
+  bool flushed_ = false;  // flushed, waiting for a free name (CommitNew)
   uint64_t size_ = 0;
   std::filesystem::path target_;
   std::filesystem::path temp_;

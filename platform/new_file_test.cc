@@ -1,10 +1,13 @@
 #include "platform/new_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -182,6 +185,46 @@ TEST_F(NewFileTest, CommitNewNeverReplacesAFile) {
   EXPECT_FALSE(std::filesystem::exists(outside() / "target"));
   EXPECT_EQ(Slurp(drive() / "JOB-3"), "the job");
   EXPECT_EQ(FolderNames(drive()), (std::vector<std::string>{"JOB-1", "JOB-2", "JOB-3"}));
+}
+
+}  // namespace
+}  // namespace kx
+
+namespace kx {
+namespace {
+
+// A temporary file belongs to the run that holds it: one left by a run that
+// is gone is removed by the next writer of the same name; one a live run
+// is writing (here or in another process) is never touched.
+TEST_F(NewFileTest, StaleTemporariesOfTheNameGoAndLiveOnesStay) {
+  const std::filesystem::path target = drive() / "OUT.LST";
+  Put(drive() / "OUT.LST.new~Stale1", std::string(200000, 'x'));  // a killed run's
+  Put(drive() / "OUT.LST.new~Held01", "another run's");
+  Put(drive() / "OTHER.LST.new~Stale2", "another name's");
+  Put(drive() / "OUT.LST.new~toolong", "not a name of ours");
+  // Another process's live temporary file: its own open and flock.
+  const int held = ::open((drive() / "OUT.LST.new~Held01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+  NewFile live;
+  live.Create(target);
+  live.Append("live");
+  NewFile next;
+  next.Create(target);
+  next.Append("next");
+
+  const std::vector<std::string> names = FolderNames(drive());
+  EXPECT_EQ(std::count(names.begin(), names.end(), "OUT.LST.new~Stale1"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "OUT.LST.new~Held01"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "OTHER.LST.new~Stale2"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "OUT.LST.new~toolong"), 1);
+  EXPECT_TRUE(std::filesystem::exists(live.temp_path()));
+  next.Commit();
+  EXPECT_EQ(Slurp(target), "next");
+  live.Commit();
+  EXPECT_EQ(Slurp(target), "live");
+  ::close(held);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/database_lock.h"
 #include "platform/drives.h"
 #include "platform/printer.h"
 #include "platform/text_charset.h"
@@ -29,6 +30,8 @@ struct Platform {
   // The character set of the exports and list files (code page 437 unless
   // the real main finds a UTF-8 locale or setting).
   TextCharset text_charset = TextCharset::kCp437;
+  // The database locks of the run (see database_lock.h).
+  DatabaseLocks& locks = ProcessDatabaseLocks();
 };
 
 }  // namespace kx

@@ -18,6 +18,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/live_temp_files.h"
 #include "platform/pc_colours.h"
 
 // Functions, not macros: curses' macros (clear, erase, timeout, ...) would
@@ -62,6 +63,8 @@ SignalRestore g_restore;
 TerminalConsole* g_live_console = nullptr;
 
 void RestoreFromSignal(int sig, siginfo_t* info, void*) {
+  // A run ended by a signal leaves no temporary file behind.
+  RemoveLiveTempFiles();
   if (g_restore.active) {
     g_restore.active = 0;
     ssize_t written = write(g_restore.out_fd, g_restore.reset, g_restore.reset_length);

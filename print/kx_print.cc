@@ -10,6 +10,7 @@
 #include "common/header_file.h"
 #include "common/numeric_value.h"
 #include "common/screen.h"
+#include "platform/database_lock.h"
 #include "platform/file_error.h"
 #include "platform/mapped_file.h"
 #include "print/format_definition.h"
@@ -34,7 +35,7 @@ class PrintProgram {
   ProgramExit Run();
 
  private:
-  enum class Start { kReady, kNoDatabase, kWrongCode };
+  enum class Start { kReady, kNoDatabase, kWrongCode, kInUse };
 
   Start StartUp();
   bool TakeLayoutFromContext();
@@ -66,6 +67,10 @@ ProgramExit PrintProgram::Run() {
         return ProgramExit{};
       case Start::kWrongCode:
         EndWithMessage("Incorrect access code.");
+        return ProgramExit{};
+      case Start::kInUse:
+        s_.console.Beep();
+        EndWithMessage(InUseMessage(s_.ctx.database));
         return ProgramExit{};
       case Start::kReady: break;
     }
@@ -138,6 +143,9 @@ PrintProgram::Start PrintProgram::StartUp() {
   const int width = s_.printer.screen_width == 40 ? 40 : 80;
   s_.console.SetMode(width);
   if (!TakeLayoutFromContext()) return Start::kNoDatabase;
+  // Reports only read the database (a chain from the main program already
+  // holds its writer's lock, which serves).
+  if (!s_.platform.locks.Lock(s_.platform.drives, ctx.database, LockMode::kShared)) return Start::kInUse;
   ctx.screen_width = static_cast<int16_t>(width);
   ctx.record_length = static_cast<int16_t>(s_.layout.record_length);
   s_.record_count = ctx.record_count;

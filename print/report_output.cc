@@ -12,6 +12,7 @@
 #include "common/form_position.h"
 #include "common/numeric_value.h"
 #include "common/screen.h"
+#include "platform/database_lock.h"
 #include "platform/file_error.h"
 #include "platform/mapped_file.h"
 #include "platform/text_charset.h"
@@ -113,6 +114,13 @@ void OpenDiskOutput(PrintSession& s, const ReportFormat& format, ReportOutput& o
       continue;
     }
     try {
+      // A clone replaces whatever database had its name: held as a writer
+      // from here until the program ends.
+      if (o.clone && !s.platform.locks.Lock(s.platform.drives, database, LockMode::kExclusive)) {
+        s.console.Beep();
+        in.Message(InUseMessage(database));
+        continue;
+      }
       if (o.clone) {
         o.list_file = database + ".DTA";
         auto files = std::make_unique<CloneDevice>(s.platform.drives, database);

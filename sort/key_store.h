@@ -11,10 +11,16 @@
 // slot 0 as the empty key of L blanks, which belongs to no record. Every
 // slot beyond C is one record read or written in the work file, which is
 // mapped so that a visit costs no system call.
+//
+// The keys of a protected database are held in the work file masked: each
+// record XORed with a stream drawn from a random number of the run that is
+// never written anywhere, so the file shows nothing of the keys, even when a
+// killed run leaves it behind.
 #ifndef KX_SORT_KEY_STORE_H_
 #define KX_SORT_KEY_STORE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/mapped_file.h"
@@ -43,7 +49,7 @@ class KeyStore {
  public:
   // `work` is open with records of the key length; the store reserves room in
   // it as slots beyond C are stored.
-  KeyStore(const StorePlan& plan, MappedFile& work);
+  KeyStore(const StorePlan& plan, MappedFile& work, bool mask_work_file = false);
 
   int key_length() const { return plan_.key_length; }
   int capacity() const { return plan_.capacity(); }
@@ -52,9 +58,15 @@ class KeyStore {
   void Store(int slot, const char* key);
 
  private:
+  // XORs a work file record with its mask (no change when not masking).
+  void Mask(int64_t record, char* key) const;
+
   StorePlan plan_;
   std::vector<char> buffer0_, buffer1_;
   MappedFile& work_;
+  bool mask_ = false;
+  uint64_t mask_seed_ = 0;
+  std::vector<char> masked_;
 };
 
 }  // namespace kx

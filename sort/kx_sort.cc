@@ -13,7 +13,9 @@
 #include "common/numeric_value.h"
 #include "common/scrambler.h"
 #include "common/screen.h"
+#include "platform/database_lock.h"
 #include "platform/file_error.h"
+#include "platform/live_temp_files.h"
 #include "platform/mapped_file.h"
 #include "sort/index_writer.h"
 #include "sort/key_store.h"
@@ -51,7 +53,7 @@ class SortProgram {
   ProgramExit Run();
 
  private:
-  enum class Start { kReady, kNoDatabase, kWrongCode };
+  enum class Start { kReady, kNoDatabase, kRefused };
 
   Start StartUp();
   bool TakeLayoutFromContext();
@@ -59,7 +61,8 @@ class SortProgram {
   std::vector<SortField> AskSortFields();
   void SortRun();
   void SortRecords(const std::vector<SortField>& fields);
-  void OpenWorkFile(char drive, int key_length);
+  bool OpenWorkFile(char drive, int key_length);
+  void CloseWorkFile();
   void ShowCapacity(int capacity);
   void ReportFailure(const FileError& error);
   void CleanUp();
@@ -79,6 +82,7 @@ class SortProgram {
   MappedFile data_;
   MappedFile work_;
   std::string work_file_;  // the work file of this run, once created
+  int work_slot_ = -1;     // its note for removal on a signal
 };
 
 ProgramExit SortProgram::Run() {
@@ -128,6 +132,15 @@ SortProgram::Start SortProgram::StartUp() {
   if (IsProtectedName(ctx_.database)) key_ = DeriveKey(ctx_.access_code);
   SetColours(console_, ctx_.foreground, ctx_.background);
   ClearScreen(console_);
+  // The sort rewrites the index: nobody else may have the database open.
+  if (!platform_.locks.Lock(platform_.drives, ctx_.database, LockMode::kExclusive)) {
+    console_.Beep();
+    try {
+      input_.Message(InUseMessage(ctx_.database));
+    } catch (const EscapePressed&) {
+    }
+    return Start::kRefused;
+  }
   // A key that does not read the header back would read every record as
   // garbage and write a garbage index; nothing is written then.
   if (IsProtectedName(ctx_.database) && !AccessCodeFits(platform_.drives, ctx_.database, key_)) {
@@ -136,7 +149,7 @@ SortProgram::Start SortProgram::StartUp() {
       input_.Message("Incorrect access code.");
     } catch (const EscapePressed&) {
     }
-    return Start::kWrongCode;
+    return Start::kRefused;
   }
   ListFields();
   return Start::kReady;
@@ -184,9 +197,14 @@ void SortProgram::SortRun() {
   for (;;) {
     std::vector<SortField> fields = AskSortFields();
     const int key_length = KeyLength(fields);
-    char drive = input_.Ask(InputRequest{"Which Drive for my work area (A-F): ", "AFaf", 101, true})[0];
     try {
-      OpenWorkFile(drive, key_length);
+      for (;;) {
+        char drive = input_.Ask(InputRequest{"Which Drive for my work area (A-F): ", "AFaf", 101, true})[0];
+        if (OpenWorkFile(drive, key_length)) break;
+        // Another sort is using that drive's work file right now.
+        console_.Beep();
+        input_.Message(std::string("Work area on ") + drive + ": is in use by another sort.");
+      }
       // No field chosen: the work file stays open and the questions start
       // again at sort field 1, with a fresh key length.
       if (fields.empty()) continue;
@@ -200,19 +218,32 @@ void SortProgram::SortRun() {
   }
 }
 
-void SortProgram::OpenWorkFile(char drive, int key_length) {
+bool SortProgram::OpenWorkFile(char drive, int key_length) {
   const std::string work_file = std::string(1, drive) + kWorkFileName;
   // One work file at a time: one made on another drive in an earlier pass
-  // goes before the new one is made.
-  work_.Close();
+  // goes before the new one is made (removed while still held).
   if (!work_file_.empty() && work_file_ != work_file) {
-    std::string old = std::move(work_file_);
-    work_file_.clear();
-    platform_.drives.Remove(old);
+    const std::string old = work_file_;
+    try {
+      platform_.drives.Remove(old);
+    } catch (const FileError&) {
+      CloseWorkFile();
+      throw;
+    }
   }
+  CloseWorkFile();
   std::filesystem::path path = platform_.drives.Resolve(work_file);
+  if (!work_.Open(path, static_cast<size_t>(key_length))) return false;
   work_file_ = work_file;
-  work_.Open(path, static_cast<size_t>(key_length));
+  work_slot_ = NoteLiveTempFile(path);
+  return true;
+}
+
+void SortProgram::CloseWorkFile() {
+  ForgetLiveTempFile(work_slot_);
+  work_slot_ = -1;
+  work_.Close();
+  work_file_.clear();
 }
 
 void SortProgram::ShowCapacity(int capacity) {
@@ -224,7 +255,7 @@ void SortProgram::SortRecords(const std::vector<SortField>& fields) {
   const StorePlan plan = PlanKeyStore(platform_.free_memory, key_length);
   data_.OpenReadOnly(platform_.drives.Resolve(FileSpec(ctx_.database, ".DTA")),
                      static_cast<size_t>(layout_.record_size()), kMaxRecords);
-  KeyStore store(plan, work_);
+  KeyStore store(plan, work_, /*mask_work_file=*/key_.active);
 
   ClearScreen(console_);
   WriteAt(console_, 9, centre_ - 10, "Extracting sort keys");
@@ -281,13 +312,16 @@ void SortProgram::SortRecords(const std::vector<SortField>& fields) {
   // failure of the sort; the user is told it is still on the drive.
   const std::string work_file = work_file_;
   data_.Close();
-  work_.Close();
-  work_file_.clear();
+  std::string left;
   try {
     platform_.drives.Remove(work_file);
   } catch (const FileError& error) {
+    left = error.what();
+  }
+  CloseWorkFile();
+  if (!left.empty()) {
     console_.Beep();
-    input_.Message(std::string(error.what()) + " - " + work_file + " not removed.");
+    input_.Message(left + " - " + work_file + " not removed.");
   }
 }
 
@@ -300,21 +334,20 @@ void SortProgram::ReportFailure(const FileError& error) {
 
 void SortProgram::CleanUp() {
   data_.Close();
-  work_.Close();
   if (!work_file_.empty()) {
     try {
       platform_.drives.Remove(work_file_);
     } catch (const FileError&) {
       // A drive that went away takes its work file with it.
     }
-    work_file_.clear();
   }
+  CloseWorkFile();
 }
 
 ProgramExit SortProgram::Restart() {
   // The work file is left for the next complete run, which reuses it.
   data_.Close();
-  work_.Close();
+  CloseWorkFile();
   return ProgramExit{.target = kProgramName};
 }
 

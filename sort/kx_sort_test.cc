@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -13,7 +14,10 @@
 #include "common/header_file.h"
 #include "common/numeric_value.h"
 #include "common/scrambler.h"
+#include "platform/database_lock.h"
+#include "platform/mapped_file.h"
 #include "sort/sort_key.h"
+#include "testing/child_process.h"
 #include "testing/headless_machine.h"
 #include "testing/key_classes.h"
 
@@ -620,8 +624,75 @@ TEST_F(FullDisk, WhileTheIndexIsWritten) {
   EXPECT_FALSE(m.FileExists("A:SORTWORK.$$$"));
   for (const auto& entry : std::filesystem::directory_iterator(m.DrivePath('A'))) {
     std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "BIG.HDR" || name == "BIG.DTA" || name == "BIG.INX") << name;
+    // The database's files and its lock file, nothing else.
+    EXPECT_TRUE(name == "BIG.HDR" || name == "BIG.DTA" || name == "BIG.INX" || name == "BIG.LCK") << name;
   }
+}
+
+// Stops the run for good as the sorting begins: the keys are all in the
+// work file by then (no memory for them), as a SIGKILL can find them.
+class KillAtSorting : public HeadlessConsole {
+ public:
+  void Show() override {
+    if (RowText(9).find("Sorting") != std::string::npos) ::kill(::getpid(), SIGKILL);
+  }
+};
+
+const std::vector<FieldDef> kNames = {{"NAME", 12}, {"CITY", 8}};
+const std::vector<Values> kPeople = {
+    {"SMITHERS", "BOSTON"}, {"JONESY", "DENVER"}, {"BROWNING", "AUSTIN"}, {"MILLERS", "CHICAGO"}};
+
+// The keys of a protected database never reach the disk in clear, and the
+// work file a killed run left is the next run's to take over and remove.
+TEST(SortWorkFile, KeysOfAProtectedDatabaseAreMaskedAndALeftFileIsTakenOver) {
+  HeadlessMachine m;
+  const Db db = MakeDb(m, "A:PEOPLE!", kNames, kPeople, "OPEN SESAME");
+  const ChildResult child = RunInChild([&] {
+    KillAtSorting console;
+    console.Type("NAME{ENTER}A{ENTER}{ENTER}A{ENTER}");
+    DatabaseLocks locks;
+    Platform platform{console, m.drives, m.printer, m.clock, /*free_memory=*/0, locks};
+    ChainContext context = m.context;
+    try {
+      RunKxSort(platform, context);
+    } catch (const KeysExhausted&) {
+    }
+  });
+  EXPECT_EQ(child.exit_status, -1) << "the run was not killed";
+  ASSERT_TRUE(m.FileExists("A:SORTWORK.$$$"));
+  const std::string left = m.ReadFile("A:SORTWORK.$$$");
+  EXPECT_GE(left.size(), 4u * 12);
+  for (const Values& person : kPeople) EXPECT_EQ(left.find(person[0]), std::string::npos) << person[0];
+
+  // The next sort on that drive: nobody holds the file, so it is stale.
+  m.platform.free_memory = 0;
+  RunResult r = m.Run(RunKxSort, "NAME{ENTER}A{ENTER}{ENTER}A{ENTER}Q{ENTER}");
+  EXPECT_FALSE(r.keys_ran_out) << m.console.Dump();
+  EXPECT_EQ(IndexOrder(m, db), (std::vector<int>{3, 2, 4, 1}));
+  EXPECT_FALSE(m.FileExists("A:SORTWORK.$$$"));
+}
+
+// A work file another live sort holds is its own: this sort says so and
+// asks for another drive, and the other sort's file is untouched.
+TEST(SortWorkFile, AWorkFileInUseIsLeftToItsRun) {
+  HeadlessMachine m;
+  const Db db = MakeDb(m, "A:PEOPLE", kNames, kPeople);
+  MappedFile other;
+  ASSERT_TRUE(other.Open(m.DrivePath('A') / "SORTWORK.$$$", 4));
+  other.Reserve(1);
+  other.Write(1, "KEEP");
+  other.Sync();
+  m.platform.free_memory = 0;
+  RunResult r = m.Run(RunKxSort, "NAME{ENTER}A{ENTER}{ENTER}A{ENTER}");
+  ASSERT_TRUE(r.keys_ran_out);
+  EXPECT_EQ(m.console.RowText(25).substr(0, 42), "Work area on A: is in use by another sort.") << m.console.Dump();
+  EXPECT_EQ(m.ReadFile("A:PEOPLE.INX"), db.old_index);
+  // Then another drive.
+  r = m.Run(RunKxSort, "NAME{ENTER}A{ENTER}{ENTER}A{ENTER}{ENTER}B{ENTER}Q{ENTER}");
+  EXPECT_FALSE(r.keys_ran_out) << m.console.Dump();
+  EXPECT_EQ(IndexOrder(m, db), (std::vector<int>{3, 2, 4, 1}));
+  EXPECT_EQ(m.ReadFile("A:SORTWORK.$$$"), "KEEP");
+  EXPECT_FALSE(m.FileExists("B:SORTWORK.$$$"));
 }
 
 }  // namespace

@@ -46,6 +46,12 @@ void HeadlessMachine::WriteFile(std::string_view file, std::string_view bytes) c
 
 bool HeadlessMachine::FileExists(std::string_view file) const { return drives.Exists(file); }
 
+void HeadlessMachine::SettleLocks(const RunResult& result) {
+  if (result.keys_ran_out) return;
+  const bool hands_over = !result.exit.target.empty() && result.exit.error.empty() && result.exit.pass_context;
+  locks.KeepOnly(drives, hands_over ? ChainDatabase(context) : std::string_view());
+}
+
 RunResult HeadlessMachine::Run(const ProgramFunction& program, std::string_view script) {
   console.Type(script);
   RunResult result;
@@ -54,12 +60,15 @@ RunResult HeadlessMachine::Run(const ProgramFunction& program, std::string_view 
   } catch (const KeysExhausted&) {
     result.keys_ran_out = true;
   }
+  SettleLocks(result);
   return result;
 }
 
 int HeadlessMachine::RunLines(const LineProgramFunction& program, std::string_view input) {
   line_console.Type(input);
-  return program(line_platform);
+  const int status = program(line_platform);
+  locks.ReleaseAll();
+  return status;
 }
 
 std::string HeadlessMachine::RunLinesShown(const LineProgramFunction& program, std::string_view input) {
@@ -88,6 +97,7 @@ RunResult HeadlessMachine::RunChain(const std::map<std::string, ProgramFunction>
       result.keys_ran_out = true;
       return result;
     }
+    SettleLocks(result);
     if (result.exit.target.empty()) return result;
     if (!result.exit.pass_context) ClearContext(context);
     name = result.exit.target;

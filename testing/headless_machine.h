@@ -41,10 +41,15 @@ class HeadlessMachine {
   CapturePrinter printer;
   FixedClock clock;
   ChainContext context;
-  Platform platform{console, drives, printer, clock};
+  // The locks of the programs run on this machine: a program that hands
+  // over keeps the lock of the context's database, as across an exec; one
+  // that ends releases them all. A program stopped because its keys ran out
+  // still holds them, as a program that is still running does.
+  DatabaseLocks locks;
+  Platform platform{console, drives, printer, clock, kFreeMemory, locks};
   // The console and platform of the programs that read plain typed lines.
   HeadlessLineConsole line_console;
-  LinePlatform line_platform{line_console, drives, printer, clock};
+  LinePlatform line_platform{line_console, drives, printer, clock, kFreeMemory, locks};
 
   // Types the script and runs one program.
   RunResult Run(const ProgramFunction& program, std::string_view script = "");
@@ -63,6 +68,9 @@ class HeadlessMachine {
   std::string RunLinesShown(const LineProgramFunction& program, std::string_view input);
 
  private:
+  // What a real run's end or exec does to the locks.
+  void SettleLocks(const RunResult& result);
+
   std::filesystem::path root_;
 };
 

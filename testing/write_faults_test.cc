@@ -189,6 +189,8 @@ DriveState Capture(const HeadlessMachine& m, const Site& site) {
   DriveState s;
   if (site.judge == Judge::kDatabase) s.database = DescribeDatabase(m, site.db, site.code);
   for (const auto& e : std::filesystem::directory_iterator(m.DrivePath('A'))) {
+    // A lock file holds nothing and stays once made.
+    if (e.path().extension() == ".LCK") continue;
     s.files[e.path().filename().string()] = m.ReadFile("A:" + e.path().filename().string());
   }
   return s;

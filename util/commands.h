@@ -4,6 +4,9 @@
 #ifndef KX_UTIL_COMMANDS_H_
 #define KX_UTIL_COMMANDS_H_
 
+#include <string>
+
+#include "platform/database_lock.h"
 #include "util/util_session.h"
 
 namespace kx {
@@ -16,6 +19,10 @@ void RenameCommand(UtilSession& s);
 void DeleteCommand(UtilSession& s);
 // Appends the records of a second database to a first one (merge_command.cc).
 void MergeCommand(UtilSession& s);
+
+// Takes the lock of a database for the utility; when another program holds
+// it, says so ("... is in use by another program") and returns false.
+bool TakeLock(UtilSession& s, LockScope& locks, const std::string& db, LockMode mode);
 
 }  // namespace kx
 

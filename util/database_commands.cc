@@ -2,6 +2,7 @@
 #include "common/database_name.h"
 #include "common/numeric_value.h"
 #include "common/screen.h"
+#include "platform/database_lock.h"
 #include "platform/file_error.h"
 #include "util/commands.h"
 #include "util/database_files.h"
@@ -32,6 +33,12 @@ void RemoveReported(UtilSession& s, const std::string& target, const std::string
 }
 
 }  // namespace
+
+bool TakeLock(UtilSession& s, LockScope& locks, const std::string& db, LockMode mode) {
+  if (locks.Take(db, mode)) return true;
+  s.Fail(InUseMessage(db));
+  return false;
+}
 
 void CopyCommand(UtilSession& s) {
   s.Title("DATABASE COPY");
@@ -64,6 +71,8 @@ void CopyCommand(UtilSession& s) {
     s.Fail("Dababases are incompatible.");
     return;
   }
+  LockScope locks(s.platform.locks, s.drives);
+  if (!TakeLock(s, locks, source, LockMode::kShared) || !TakeLock(s, locks, target, LockMode::kExclusive)) return;
   s.TakeAccessCode(source);
   const std::optional<Layout> layout = s.ReadDatabaseHeader(source);
   if (!layout) return;
@@ -122,13 +131,23 @@ void RenameCommand(UtilSession& s) {
     s.Fail("Dababases are incompatible.");
     return;
   }
+  // Both names: nobody may have the database open, nor make one of the new
+  // name meanwhile. The lock files stay where they are.
+  LockScope locks(s.platform.locks, s.drives);
+  if (!TakeLock(s, locks, old_db, LockMode::kExclusive) || !TakeLock(s, locks, new_db, LockMode::kExclusive)) return;
   try {
     RenameDatabase(s.drives, old_db, new_db);
   } catch (const FileError& e) {
     s.Fail(old_db + " NOT RENAMED (" + e.what() + ")");
     return;
   }
-  if (s.ctx.database == old_db) s.ctx.database = new_db;
+  if (s.ctx.database == old_db) {
+    // The database handed over goes back under its new name, with the lock
+    // of that name.
+    s.ctx.database = new_db;
+    locks.Keep(new_db);
+    s.platform.locks.Unlock(s.drives, old_db);
+  }
   s.Message("Renamed to " + new_db);
 }
 
@@ -138,6 +157,7 @@ void DeleteCommand(UtilSession& s) {
   if (!drive) return;
   std::string name;
   std::string target;
+  LockScope locks(s.platform.locks, s.drives);
   for (;;) {
     name = s.AskName("Which Database to delete:");
     if (name.empty()) return;
@@ -146,6 +166,7 @@ void DeleteCommand(UtilSession& s) {
       s.Fail("DATABASE " + target + " NOT FOUND");
       continue;
     }
+    if (!TakeLock(s, locks, target, LockMode::kExclusive)) continue;
     try {
       s.drives.Remove(FileSpec(target, kHeaderExt));
       break;

@@ -1,6 +1,7 @@
 // Merging a second database into a first one.
 #include "common/database_name.h"
 #include "common/numeric_value.h"
+#include "platform/database_lock.h"
 #include "platform/file_error.h"
 #include "util/commands.h"
 #include "util/database_files.h"
@@ -42,6 +43,10 @@ void MergeCommand(UtilSession& s) {
     s.Fail("Dababases are incompatible.");
     return;
   }
+  // Locked once the refusals by name are past: the first as a writer, the
+  // second as a reader, until the merge is over.
+  LockScope locks(s.platform.locks, s.drives);
+  if (!TakeLock(s, locks, first, LockMode::kExclusive) || !TakeLock(s, locks, second, LockMode::kShared)) return;
   const std::optional<Layout> second_layout = s.ReadDatabaseHeader(second);
   if (!second_layout) return;
   if (second_layout->record_size() != layout->record_size() ||

@@ -1,0 +1,224 @@
+#include "platform/database_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/file_error.h"
+
+namespace kx {
+
+namespace {
+
+// Names the inherited lock descriptor of a hand-over and its strength
+// ("5:X"); removed as soon as it is read, like the context's.
+constexpr const char* kLockFdVariable = "KX_LOCK_FD";
+
+std::filesystem::path LockPath(const Drives& drives, std::string_view database) {
+  return drives.Resolve(std::string(database) + ".LCK");
+}
+
+int FlockOperation(LockMode mode) { return (mode == LockMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB; }
+
+bool SameFile(int fd, const std::filesystem::path& path) {
+  struct stat open_file, named;
+  return ::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &named) == 0 && S_ISREG(open_file.st_mode) &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+int FlockRetrying(int fd, int operation) {
+  int rc;
+  do {
+    rc = ::flock(fd, operation);
+  } while (rc != 0 && errno == EINTR);
+  return rc;
+}
+
+}  // namespace
+
+std::string InUseMessage(std::string_view database) {
+  return std::string(database) + " is in use by another program";
+}
+
+DatabaseLocks& ProcessDatabaseLocks() {
+  static DatabaseLocks* locks = new DatabaseLocks;  // lives until the process ends, as its locks do
+  return *locks;
+}
+
+DatabaseLocks::~DatabaseLocks() { ReleaseAll(); }
+
+bool DatabaseLocks::Lock(const Drives& drives, std::string_view database, LockMode mode) {
+  std::filesystem::path path;
+  try {
+    path = LockPath(drives, database);
+  } catch (const FileError&) {
+    // No such database can be opened either: the work that follows meets
+    // the same error and tells it.
+    return true;
+  }
+  auto it = held_.find(path.string());
+  if (it != held_.end()) {
+    if (it->second.mode == LockMode::kExclusive || mode == LockMode::kShared) return true;
+    // Shared to exclusive. The kernel converts by dropping the shared lock
+    // and asking for the exclusive one; when that is refused the shared
+    // lock is asked for again at once. Only a writer asking in that very
+    // moment can come between, and then this run no longer holds the
+    // database and says it is in use, as for any refusal.
+    if (FlockRetrying(it->second.fd, FlockOperation(LockMode::kExclusive)) == 0) {
+      it->second.mode = LockMode::kExclusive;
+      return true;
+    }
+    if (FlockRetrying(it->second.fd, FlockOperation(LockMode::kShared)) != 0) {
+      ::close(it->second.fd);
+      held_.erase(it);
+    }
+    return false;
+  }
+
+  // The lock file is opened without following a link and without waiting
+  // (a FIFO planted under its name would otherwise block the open).
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    // A drive that cannot take a lock file cannot be written either: a
+    // reader goes on without one.
+    if (fd < 0 && errno == ENOENT && mode == LockMode::kShared) return true;
+  }
+  if (fd < 0) throw FileError(errno == ELOOP ? err::kBadFileMode : FileErrorFromErrno(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw FileError(err::kBadFileMode);
+  }
+  if (FlockRetrying(fd, FlockOperation(mode)) != 0) {
+    const int e = errno;
+    ::close(fd);
+    if (e == EWOULDBLOCK) return false;
+    throw FileError(FileErrorFromErrno(e));
+  }
+  held_[path.string()] = Held{fd, mode};
+  return true;
+}
+
+bool DatabaseLocks::Holds(const Drives& drives, std::string_view database, LockMode mode) const {
+  std::filesystem::path path;
+  try {
+    path = LockPath(drives, database);
+  } catch (const FileError&) {
+    return false;
+  }
+  auto it = held_.find(path.string());
+  return it != held_.end() && (it->second.mode == LockMode::kExclusive || mode == LockMode::kShared);
+}
+
+void DatabaseLocks::Unlock(const Drives& drives, std::string_view database) {
+  std::filesystem::path path;
+  try {
+    path = LockPath(drives, database);
+  } catch (const FileError&) {
+    return;
+  }
+  auto it = held_.find(path.string());
+  if (it == held_.end()) return;
+  ::close(it->second.fd);  // closing the only descriptor releases the flock
+  held_.erase(it);
+}
+
+void DatabaseLocks::KeepOnly(const Drives& drives, std::string_view database) {
+  std::string keep;
+  if (!database.empty()) {
+    try {
+      keep = LockPath(drives, database).string();
+    } catch (const FileError&) {
+      // Not a database name: nothing to keep.
+    }
+  }
+  for (auto it = held_.begin(); it != held_.end();) {
+    if (it->first == keep) {
+      ++it;
+      continue;
+    }
+    ::close(it->second.fd);
+    it = held_.erase(it);
+  }
+}
+
+void DatabaseLocks::ReleaseAll() {
+  for (auto& [path, held] : held_) ::close(held.fd);
+  held_.clear();
+}
+
+void DatabaseLocks::PrepareHandOver(const Drives& drives, std::string_view database) {
+  ::unsetenv(kLockFdVariable);
+  KeepOnly(drives, database);
+  if (held_.empty()) return;
+  const Held& held = held_.begin()->second;
+  // This one descriptor survives the exec; every other one the programs
+  // open is close-on-exec.
+  const int flags = ::fcntl(held.fd, F_GETFD);
+  if (flags < 0 || ::fcntl(held.fd, F_SETFD, flags & ~FD_CLOEXEC) != 0) return;
+  const std::string note = std::to_string(held.fd) + (held.mode == LockMode::kExclusive ? ":X" : ":S");
+  ::setenv(kLockFdVariable, note.c_str(), 1);
+}
+
+void DatabaseLocks::TakeHandedLock(const Drives& drives, std::string_view database) {
+  const char* value = std::getenv(kLockFdVariable);
+  if (value == nullptr) return;
+  const std::string note = value;
+  ::unsetenv(kLockFdVariable);
+  char* end = nullptr;
+  const long number = std::strtol(note.c_str(), &end, 10);
+  // The standard descriptors are never a lock of ours.
+  if (end == note.c_str() || number < 3 || number > 1024) return;
+  const int fd = static_cast<int>(number);
+  LockMode mode;
+  if (std::string_view(end) == ":X") {
+    mode = LockMode::kExclusive;
+  } else if (std::string_view(end) == ":S") {
+    mode = LockMode::kShared;
+  } else {
+    return;
+  }
+  std::filesystem::path path;
+  try {
+    path = LockPath(drives, database);
+  } catch (const FileError&) {
+  }
+  // Asking again for the lock the descriptor already holds changes nothing;
+  // one that holds none either gets it now or is refused.
+  if (path.empty() || held_.count(path.string()) != 0 || !SameFile(fd, path) ||
+      FlockRetrying(fd, FlockOperation(mode)) != 0) {
+    ::close(fd);
+    return;
+  }
+  const int flags = ::fcntl(fd, F_GETFD);
+  if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  held_[path.string()] = Held{fd, mode};
+}
+
+LockScope::~LockScope() {
+  for (const std::string& database : taken_) {
+    try {
+      locks_.Unlock(drives_, database);
+    } catch (const FileError&) {
+    }
+  }
+}
+
+bool LockScope::Take(std::string_view database, LockMode mode) {
+  const bool held_before = locks_.Holds(drives_, database, LockMode::kShared);
+  if (!locks_.Lock(drives_, database, mode)) return false;
+  if (!held_before) taken_.emplace_back(database);
+  return true;
+}
+
+void LockScope::Keep(std::string_view database) {
+  taken_.erase(std::remove(taken_.begin(), taken_.end(), std::string(database)), taken_.end());
+}
+
+}  // namespace kx
