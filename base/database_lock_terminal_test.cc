@@ -12,6 +12,7 @@
 #include "base/record_test_fixture.h"
 #include "testing/child_process.h"
 #include "testing/headless_machine.h"
+#include "testing/terminal_fixture.h"
 #include "testing/terminal_session.h"
 
 namespace kx {
@@ -19,15 +20,15 @@ namespace {
 
 constexpr char kInUse[] = "A:CLIENTS is in use by another program";
 
-class TwoTerminals : public ::testing::Test {
+// Runs on the drives of a headless machine, which its destructor removes.
+class TwoTerminals : public TerminalTest {
  protected:
   void SetUp() override {
-    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    TerminalTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     MakeClients(m_, FiveClients());
     m_.WriteFile("B:IN.TXT", "IMPORTED       NOWHERE   00000\r\n");
   }
-
-  std::string Program(const char* name) const { return (BinDir() / name).string(); }
 
   // kx-base with A:CLIENTS loaded, at its command question.
   void OpenClients(TerminalSession& term) {
@@ -93,11 +94,11 @@ class TwoTerminals : public ::testing::Test {
 };
 
 TEST_F(TwoTerminals, AnImportIsRefusedWhileTheMainProgramHasTheDatabase) {
-  TerminalSession base(m_.root(), Program("kx-base"));
+  TerminalSession base(m_.root(), Program("kx-base").string());
   OpenClients(base);
   ASSERT_TRUE(base.WaitFor("A:CLIENTS: 5 Records")) << base.Screen();
   {
-    TerminalSession import(m_.root(), Program("kx-impor"));
+    TerminalSession import(m_.root(), Program("kx-impor").string());
     ASSERT_TRUE(import.started());
     for (const char* answer : {"b", "in.txt", "a", "clients"}) {
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -117,8 +118,8 @@ TEST_F(TwoTerminals, AnImportIsRefusedWhileTheMainProgramHasTheDatabase) {
 }
 
 TEST_F(TwoTerminals, ASecondMainProgramWaitsForTheFirst) {
-  TerminalSession first(m_.root(), Program("kx-base"));
-  TerminalSession second(m_.root(), Program("kx-base"));
+  TerminalSession first(m_.root(), Program("kx-base").string());
+  TerminalSession second(m_.root(), Program("kx-base").string());
   OpenClients(first);
   ASSERT_TRUE(first.WaitFor("A:CLIENTS: 5 Records")) << first.Screen();
   Add(first, "GREEN", "DALLAS", "75201");
@@ -145,8 +146,8 @@ TEST_F(TwoTerminals, ASecondMainProgramWaitsForTheFirst) {
 // The sort runs as a program of its own, started in place of the main
 // program: the lock crosses that start, so no DEL can come between.
 TEST_F(TwoTerminals, NoDeleteDuringASort) {
-  TerminalSession sorting(m_.root(), Program("kx-base"));
-  TerminalSession deleting(m_.root(), Program("kx-base"));
+  TerminalSession sorting(m_.root(), Program("kx-base").string());
+  TerminalSession deleting(m_.root(), Program("kx-base").string());
   OpenClients(sorting);
   ASSERT_TRUE(sorting.WaitFor("Your Command:")) << sorting.Screen();
   sorting.Line("SOR");

@@ -12,8 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "testing/child_process.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"
+#include "testing/terminal_fixture.h"
 #include "testing/terminal_session.h"
 
 namespace kx {
@@ -36,13 +35,6 @@ std::vector<std::string> Temporaries(const std::filesystem::path& folder) {
     if (name.find(".new~") != std::string::npos) names.push_back(name);
   }
   return names;
-}
-
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 // The program run by the pane's shell.
@@ -113,11 +105,9 @@ TEST(LeftoverFiles, AnInterruptedImportLeavesNoTemporaryFile) {
   EXPECT_EQ(m.ReadFile("A:IMP.DTA"), before);
 }
 
-class LeftoverFilesTerminal : public ::testing::Test {
+// Runs on the drives of a headless machine, which its destructor removes.
+class LeftoverFilesTerminal : public TerminalTest {
  protected:
-  void SetUp() override {
-    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-  }
   // The main program's first questions answered with A:CLIENTS.
   void OpenClients(TerminalSession& term) {
     ASSERT_TRUE(term.started());

@@ -75,15 +75,10 @@ TEST_F(KxFixTerminal, RepairsADamagedDatabaseThatTheMainProgramThenOpens) {
 // character of it is ever shown. While the program is stopped the shell has
 // its terminal as it was (echo, line wrapping); once continued, the program
 // has its own again.
-TEST(KxFixTerminal, TheAccessCodeStaysHiddenAcrossAStopAndContinue) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+TEST_F(KxFixTerminal, TheAccessCodeStaysHiddenAcrossAStopAndContinue) {
   if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "bash is not installed";
-  const std::filesystem::path fix = BinDir() / "kx-fix";
-  ASSERT_TRUE(std::filesystem::exists(fix)) << fix;
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("kx-fix-stop-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data / "A");
+  const std::filesystem::path fix = Program("kx-fix");
+  const std::filesystem::path data = MakeDataFolder("A");
   std::ofstream(data / "A" / "SECRET!.HDR", std::ios::binary) << "NAME\r\n 8\r\n";
   {
     // A shell with job control, as a user has it.
@@ -117,7 +112,6 @@ TEST(KxFixTerminal, TheAccessCodeStaysHiddenAcrossAStopAndContinue) {
     screen = term.Screen();
     for (const char* part : {"QZ", "XJWK", "XJ", "WK"}) EXPECT_EQ(screen.find(part), std::string::npos) << screen;
   }
-  std::filesystem::remove_all(data);
 }
 
 }  // namespace

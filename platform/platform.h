@@ -27,11 +27,11 @@ struct Platform {
   Printer& printer;
   Clock& clock;
   size_t free_memory = kFreeMemory;
+  // The database locks of the run (see database_lock.h).
+  DatabaseLocks& locks = ProcessDatabaseLocks();
   // The character set of the exports and list files (code page 437 unless
   // the real main finds a UTF-8 locale or setting).
   TextCharset text_charset = TextCharset::kCp437;
-  // The database locks of the run (see database_lock.h).
-  DatabaseLocks& locks = ProcessDatabaseLocks();
 };
 
 }  // namespace kx
