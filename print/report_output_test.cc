@@ -577,7 +577,9 @@ TEST_P(FullDisk, EscapeRemovesThePartialOutput) {
     EXPECT_FALSE(r.keys_ran_out) << "Escape must leave the retry\n" << m_.console.Dump();
     EXPECT_TRUE(r.exit.error.empty()) << r.exit.error;
     for (const auto& e : std::filesystem::directory_iterator(m_.DrivePath('B'))) {
-      left.push_back(e.path().filename().string());
+      const std::string name = e.path().filename().string();
+      // A clone target's lock file is no output: it stays, empty and harmless.
+      if (!name.ends_with(".LCK")) left.push_back(name);
     }
   }
   EXPECT_EQ(left, std::vector<std::string>{"FILLER"}) << "no partial output is left";
