@@ -24,13 +24,6 @@
 namespace kx {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // The pid of the program the pane's shell runs (its only child).
 int ProgramPid(const std::string& socket_command) {
   std::string shell = RunCommand(socket_command);

@@ -15,13 +15,6 @@
 namespace kx {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 class KxLabelProgram : public ::testing::Test {
  protected:
   void SetUp() override {

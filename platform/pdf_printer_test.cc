@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/file_error.h"
+#include "testing/child_process.h"
 #include "testing/small_disk.h"
 #include "testing/terminal_session.h"
 
@@ -19,13 +20,6 @@ namespace kx {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // A field of pdfinfo's report on a document ("Pages", "Page size").
 std::string PdfInfo(const fs::path& pdf, const std::string& field) {

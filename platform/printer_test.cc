@@ -12,16 +12,10 @@
 #include <sstream>
 
 #include "platform/file_error.h"
+#include "testing/child_process.h"
 
 namespace kx {
 namespace {
-
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // The printer file may not grow past `bytes` while this lives, as on a full
 // disk.

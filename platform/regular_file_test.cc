@@ -31,13 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 enum class Planted { kLinkOutside, kDanglingLink, kFifo, kLinkToZero, kFolder, kDevice };
 
 const char* Describe(Planted p) {

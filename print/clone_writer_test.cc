@@ -93,20 +93,7 @@ TEST(CloneWriter, FieldsOfEveryItemKind) {
 class CloneRun : public ::testing::Test {
  protected:
   void Database(const std::vector<FieldDef>& fields, const std::vector<Values>& records) {
-    WriteSampleDatabase(m_, "A:SHOP", fields, records);
-    const Layout layout = MakeLayout(fields);
-    ChainContext& c = m_.context;
-    c.database = "A:SHOP";
-    c.record_length = static_cast<int16_t>(-layout.record_length);
-    c.entry_size = static_cast<int16_t>(layout.entry_size);
-    c.screen_width = 80;
-    c.record_count = static_cast<int16_t>(records.size());
-    c.field_count = static_cast<int16_t>(fields.size());
-    c.foreground = 7;
-    for (size_t i = 0; i < fields.size(); ++i) {
-      c.field_names[i + 1] = fields[i].name;
-      c.field_lengths[i + 1] = static_cast<int16_t>(fields[i].length);
-    }
+    OpenSampleDatabase(m_, "A:SHOP", fields, records);
   }
   void FormatFile(const std::vector<std::string>& lines) {
     std::string text;

@@ -94,20 +94,7 @@ class LabelRun : public ::testing::Test {
         {"ANN  LEE", "", "DALLAS"},
         {"BOB KING", "9 OAK AVE", "RENO"},
     };
-    WriteSampleDatabase(m_, "A:PEOPLE", fields, records);
-    const Layout layout = MakeLayout(fields);
-    ChainContext& c = m_.context;
-    c.database = "A:PEOPLE";
-    c.record_length = static_cast<int16_t>(-layout.record_length);
-    c.entry_size = static_cast<int16_t>(layout.entry_size);
-    c.screen_width = 80;
-    c.record_count = static_cast<int16_t>(records.size());
-    c.field_count = static_cast<int16_t>(fields.size());
-    c.foreground = 7;
-    for (size_t i = 0; i < fields.size(); ++i) {
-      c.field_names[i + 1] = fields[i].name;
-      c.field_lengths[i + 1] = static_cast<int16_t>(fields[i].length);
-    }
+    OpenSampleDatabase(m_, "A:PEOPLE", fields, records);
   }
   void Format(const std::string& title, const Lines& items) {
     std::string text = ":" + title + "\r\n";

@@ -15,6 +15,7 @@
 #include "common/console_input.h"
 #include "platform/file_error.h"
 #include "platform/headless_console.h"
+#include "testing/child_process.h"
 
 namespace kx {
 namespace {
@@ -58,13 +59,6 @@ class FlakyPrinter : public Printer {
   int abandoned = 0;
   std::string output;
 };
-
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 TEST(LineOutput, PrinterFaultRetriesTheSamePiece) {
   WatchingConsole console;

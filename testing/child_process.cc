@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace kx {
@@ -46,6 +48,13 @@ ChildResult RunInChild(const std::function<void()>& body) {
 std::filesystem::path BinDir() {
   if (const char* dir = std::getenv("KX_BIN_DIR"); dir && *dir) return dir;
   return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
 }
 
 std::string FromHex(const std::string& hex) {

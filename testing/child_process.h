@@ -23,6 +23,9 @@ ChildResult RunInChild(const std::function<void()>& body);
 // registration sets it, else the folder of the running test executable.
 std::filesystem::path BinDir();
 
+// The whole contents of a file; empty when it cannot be read.
+std::string ReadAll(const std::filesystem::path& path);
+
 // The bytes of a text of hexadecimal digits (pairs; anything else stops it).
 std::string FromHex(const std::string& hex);
 

@@ -34,13 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 enum class Planted { kLinkOutside, kDanglingLink, kFifo, kLinkToZero, kFolder, kOversized };
 
 // What the user saw: the error that ended the program and the screen, or

@@ -17,12 +17,10 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/child_process.h"
 #include "testing/terminal_session.h"
 
 namespace kx {
-
-// The whole contents of a file; empty when it cannot be read.
-std::string ReadAll(const std::filesystem::path& path);
 
 class TerminalTest : public ::testing::Test {
  protected:
