@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/file_error.h"
+#include "platform/regular_file.h"
 
 namespace kx {
 
@@ -80,20 +81,21 @@ bool DatabaseLocks::Lock(const Drives& drives, std::string_view database, LockMo
     return false;
   }
 
-  // The lock file is opened without following a link and without waiting
-  // (a FIFO planted under its name would otherwise block the open).
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  // The lock file is opened as any file of the drives: never through a
+  // link, never as a FIFO or device, never waiting.
+  int fd;
+  try {
+    fd = OpenRegularFile(path, O_RDWR | O_CREAT);
+  } catch (const FileError& e) {
+    if (e.number() != err::kProtectedDisk) throw;
     // A drive that cannot take a lock file cannot be written either: a
-    // reader goes on without one.
-    if (fd < 0 && errno == ENOENT && mode == LockMode::kShared) return true;
-  }
-  if (fd < 0) throw FileError(errno == ELOOP ? err::kBadFileMode : FileErrorFromErrno(errno));
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw FileError(err::kBadFileMode);
+    // reader goes on without one where none was made.
+    try {
+      fd = OpenRegularFile(path, O_RDONLY);
+    } catch (const FileError& again) {
+      if (again.number() == err::kFileNotFound && mode == LockMode::kShared) return true;
+      throw;
+    }
   }
   if (FlockRetrying(fd, FlockOperation(mode)) != 0) {
     const int e = errno;

@@ -78,7 +78,7 @@ TEST(DatabaseLocks, APlantedLinkOrFifoIsNeverFollowed) {
     } catch (const FileError& e) {
       error = e.number();
     }
-    EXPECT_EQ(error, err::kBadFileMode);
+    EXPECT_EQ(error, err::kNotRegularFile);
   }
   EXPECT_FALSE(std::filesystem::exists(outside));
   EXPECT_EQ(locks.size(), 0u);
