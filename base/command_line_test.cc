@@ -1,11 +1,12 @@
 // The real programs' command lines: they answer --help and --version
-// without a terminal and without starting, and refuse anything else.
+// without a terminal and without starting, and refuse what they cannot use.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/program_arguments.h"
 #include "testing/child_process.h"
@@ -56,12 +57,20 @@ TEST(CommandLine, ProgramsAnswerWithoutStarting) {
       EXPECT_EQ(help.out.find('\x1b'), std::string::npos);
     }
 
-    for (const std::string args : {"A:CLIENTS", "-x", "--verbose"}) {
+    // The main program does no job from the command line: a database named
+    // there is refused as any other argument. The others list the forms of
+    // their jobs below the usage line.
+    std::vector<std::string> refusals = {"-x", "--verbose"};
+    if (program == "kx-base") refusals.push_back("A:CLIENTS");
+    for (const std::string& args : refusals) {
       SCOPED_TRACE(args);
       CommandRun refused = RunProgram(program, args);
       EXPECT_EQ(refused.status, 2);
-      EXPECT_EQ(refused.out, program + ": argument not understood: '" + args + "'\n" + usage + "Try '" + program +
-                                 " --help'.\n");
+      EXPECT_EQ(refused.out.rfind(program + ": argument not understood: '" + args + "'\n" + usage, 0), 0u)
+          << refused.out;
+      const std::string try_help = "Try '" + program + " --help'.\n";
+      ASSERT_GE(refused.out.size(), try_help.size());
+      EXPECT_EQ(refused.out.substr(refused.out.size() - try_help.size()), try_help);
     }
   }
 }

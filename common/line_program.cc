@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/job.h"
 #include "common/printer_control.h"
 #include "platform/file_error.h"
+#include "platform/run_cleanup.h"
 
 namespace kx {
 
 int RunLineProgramMain(const LineProgramFunction& program) {
+  InstallRunCleanup();
   TerminalLineConsole console;
   int status = 1;
   try {
@@ -33,6 +36,14 @@ int RunLineProgramMain(const LineProgramFunction& program) {
   }
   console.SetLineWrap(true);
   return status;
+}
+
+int RunLineProgramMain(int argc, char** argv, const LineProgramFunction& program,
+                       const std::function<int(JobHost& host, int argc, const char* const* argv)>& job) {
+  if (argc <= 1) return RunLineProgramMain(program);
+  InstallRunCleanup();
+  std::unique_ptr<JobHost> host = MakeSystemJobHost();
+  return job(*host, argc, argv);
 }
 
 }  // namespace kx

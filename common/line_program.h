@@ -17,6 +17,8 @@
 
 namespace kx {
 
+class JobHost;  // job.h
+
 struct LinePlatform {
   LineConsole& console;
   Drives& drives;
@@ -34,6 +36,12 @@ using LineProgramFunction = std::function<int(LinePlatform&)>;
 // folder; a file or device error nobody answered is shown as a line and
 // ends the program with status 1.
 int RunLineProgramMain(const LineProgramFunction& program);
+
+// The same for a line program that also does jobs from the command line: no
+// argument starts its dialogue; any other runs `job` with no terminal (see
+// job.h), --help and --version included. `job` has the type JobFunction.
+int RunLineProgramMain(int argc, char** argv, const LineProgramFunction& program,
+                       const std::function<int(JobHost& host, int argc, const char* const* argv)>& job);
 
 }  // namespace kx
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/chain_context.h"
+#include "common/job.h"
 #include "common/program_arguments.h"
 #include "platform/platform.h"
 
@@ -33,6 +34,12 @@ int RunProgramMain(const ProgramFunction& program);
 // "--version" answer and end, any other argument is refused (see
 // program_arguments.h), and no argument starts the program.
 int RunProgramMain(int argc, char** argv, const ProgramInfo& info, const ProgramFunction& program);
+
+// The main of a program that also does jobs from the command line: no
+// argument starts its dialogue on the terminal; any other runs `job` with no
+// terminal (see job.h), --help and --version included.
+int RunProgramMain(int argc, char** argv, const ProgramInfo& info, const ProgramFunction& program,
+                   const JobFunction& job);
 
 }  // namespace kx
 

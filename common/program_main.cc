@@ -9,6 +9,7 @@
 #include "platform/database_lock.h"
 #include "platform/file_error.h"
 #include "platform/program_start.h"
+#include "platform/run_cleanup.h"
 #include "platform/terminal_console.h"
 
 namespace kx {
@@ -50,6 +51,7 @@ ProgramExit RunOnTerminal(const ProgramFunction& program, ChainContext& context)
 }  // namespace
 
 int RunProgramMain(const ProgramFunction& program) {
+  InstallRunCleanup();
   ChainContext context;
   {
     std::string handed = TakeHandedContext();
@@ -86,6 +88,14 @@ int RunProgramMain(const ProgramFunction& program) {
 int RunProgramMain(int argc, char** argv, const ProgramInfo& info, const ProgramFunction& program) {
   if (std::optional<int> status = HandleStandardArguments(argc, argv, info)) return *status;
   return RunProgramMain(program);
+}
+
+int RunProgramMain(int argc, char** argv, const ProgramInfo& info, const ProgramFunction& program,
+                   const JobFunction& job) {
+  if (argc <= 1) return RunProgramMain(program);
+  InstallRunCleanup();
+  std::unique_ptr<JobHost> host = MakeSystemJobHost();
+  return job(*host, argc, argv);
 }
 
 }  // namespace kx

@@ -1,7 +1,6 @@
 #include "fix/kx_fix.h"
 
 #include <cctype>
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -10,14 +9,21 @@
 #include "common/database_name.h"
 #include "common/field_layout.h"
 #include "common/header_file.h"
+#include "common/job.h"
 #include "common/numeric_value.h"
-#include "common/record_file.h"
+#include "common/open_database.h"
 #include "common/scrambler.h"
-#include "fix/repair_scan.h"
+#include "fix/database_repair.h"
 #include "platform/database_lock.h"
-#include "platform/new_file.h"
 
 namespace kx {
+
+const ProgramInfo kKxFixInfo{
+    .command = "kx-fix",
+    .summary = "Repairs a damaged database and rebuilds its index in physical order.",
+    .job_forms = "A:CLIENTS",
+    .job_options = "  A:CLIENTS          the database to repair (drive, colon, name)\n",
+};
 
 namespace {
 
@@ -45,7 +51,7 @@ const char* const kInformation[] = {
     "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0",
 };
 
-std::string Upper(std::string text) {
+std::string UpperCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
@@ -60,17 +66,11 @@ class FixProgram {
  private:
   void ShowTitle();
   bool AskDatabase();
-  bool LockDatabase();
-  bool ReadLayout();
+  bool OpenChosenDatabase(OpenedDatabase* opened);
   // The input ended at a question: the prompt's line is closed.
   bool EndOfInput() {
     console_.WriteLine("");
     return false;
-  }
-  // Ends the program on a failure the user is told about.
-  int Stop(const std::string& message) {
-    console_.WriteLine(message);
-    return 1;
   }
 
   LinePlatform& platform_;
@@ -78,7 +78,6 @@ class FixProgram {
   std::string db_;
   std::string access_code_;
   ScrambleKey key_;
-  Layout layout_;
 };
 
 void FixProgram::ShowTitle() {
@@ -99,7 +98,7 @@ bool FixProgram::AskDatabase() {
   std::string drive;
   console_.Write("Which drive has the Database:");
   if (!console_.ReadLine(&drive)) return EndOfInput();
-  drive = Upper(drive);
+  drive = UpperCase(drive);
   if (drive.empty()) {
     console_.WriteLine("No drive was named.");
     return false;
@@ -112,7 +111,7 @@ bool FixProgram::AskDatabase() {
   std::string name;
   console_.Write("Enter the database name:");
   if (!console_.ReadLine(&name)) return EndOfInput();
-  name = Upper(name.substr(0, name.find('.')));
+  name = UpperCase(name.substr(0, name.find('.')));
   if (!IsValidBaseName(name)) {
     console_.WriteLine("A database name is 1 to 8 letters, digits or \"!\".");
     return false;
@@ -126,108 +125,43 @@ bool FixProgram::AskDatabase() {
 }
 
 // The repair rewrites the data and the index: nobody else may have the
-// database open. A database without a header takes no lock; the header
-// read says it is missing.
-bool FixProgram::LockDatabase() {
-  if (!platform_.drives.Exists(db_ + ".HDR")) return true;
-  if (platform_.locks.Lock(platform_.drives, db_, LockMode::kExclusive)) return true;
-  console_.Beep();
-  console_.WriteLine(InUseMessage(db_) + "; nothing was changed.");
-  return false;
-}
-
-bool FixProgram::ReadLayout() {
-  console_.WriteLine("");
-  console_.WriteLine("Analyzing " + db_ + ".HDR...");
-  HeaderReadResult header = ReadHeader(platform_.drives, db_, key_);
-  switch (header.status) {
-    case HeaderStatus::kOk:
-      layout_ = MakeLayout(std::move(header.fields));
-      return true;
-    case HeaderStatus::kMissing:
-      console_.WriteLine("There is no database " + db_ + " (" + db_ + ".HDR was not found).");
+// database open. False when it cannot be repaired (the reason is written).
+bool FixProgram::OpenChosenDatabase(OpenedDatabase* opened) {
+  *opened = OpenDatabase(platform_.drives, platform_.locks, db_, LockMode::kExclusive, [this] {
+    console_.WriteLine("");
+    console_.WriteLine("Analyzing " + db_ + ".HDR...");
+    return key_;
+  });
+  switch (opened->refusal) {
+    case OpenRefusal::kNone: return true;
+    case OpenRefusal::kInUse:
+      console_.Beep();
+      console_.WriteLine(RefusalMessage(*opened) + "; nothing was changed.");
       return false;
-    case HeaderStatus::kBadLength:
-    case HeaderStatus::kWrongCode:
+    case OpenRefusal::kWrongCode:
       console_.Beep();
       console_.WriteLine("Security code incorrect.");
       return false;
-    case HeaderStatus::kNoFields:
-      console_.WriteLine(db_ + ".HDR holds no fields.");
-      return false;
-    case HeaderStatus::kUnreadable:
-      console_.WriteLine(header.problem);
-      return false;
-    case HeaderStatus::kTooManyFields:
-      console_.WriteLine(db_ + ".HDR holds more than" + NumberText(kMaxFields) + " fields.");
-      return false;
+    case OpenRefusal::kDamaged:
+      // Lengths that do not read are what a wrong code gives.
+      if (opened->header == HeaderStatus::kBadLength) {
+        console_.Beep();
+        console_.WriteLine("Security code incorrect.");
+        return false;
+      }
+      break;
+    case OpenRefusal::kMissing:
+    case OpenRefusal::kUnreadable: break;
   }
+  console_.WriteLine(RefusalMessage(*opened));
   return false;
 }
 
 int FixProgram::Run() {
   ShowTitle();
-  if (!AskDatabase() || !LockDatabase() || !ReadLayout()) return 1;
-
-  console_.WriteLine("");
-  console_.WriteLine("Scanning " + db_ + ".DTA...");
-  RecordFile data;
-  data.Open(platform_.drives, db_, ".DTA", static_cast<size_t>(layout_.record_size()), key_);
-  const RepairPlan plan = PlanRepair(data, key_);
-  if (plan.records > kMaxRecords || plan.physical_records >= INT_MAX) {
-    return Stop("The data holds more than" + NumberText(kMaxRecords) +
-                " records, more than an index can number. Nothing was changed.");
-  }
-
-  for (int r : plan.repairs) {
-    std::string record = data.Read(r);
-    record[0] = kRepairMark;
-    data.Write(r, record);
-    console_.WriteLine("   Fixed a record at #" + NumberText(r));
-  }
-  if (!plan.proper_end) {
-    if (plan.repairs.empty()) console_.WriteLine("No fixes were necessary");
-    const int end = static_cast<int>(plan.end_record != 0 ? plan.end_record : plan.physical_records + 1);
-    data.Write(end, ProperEndMarker(static_cast<size_t>(layout_.record_size())));
-    console_.WriteLine("Endfile written at #" + NumberText(end));
-  }
-  if (!plan.repairs.empty()) {
-    console_.WriteLine("");
-    console_.WriteLine("The repaired records now have an '@' as");
-    console_.WriteLine("    their first character.");
-  }
-  // The repairs and the end marker are on the device before the index that
-  // relies on them replaces the old one.
-  data.Reopen();
-
-  console_.WriteLine("");
-  console_.WriteLine("Building new index...");
-  const size_t entry_size = static_cast<size_t>(layout_.entry_size);
-  std::string index;
-  std::string entry(entry_size, ' ');
-  int p = 1;
-  for (; p <= kMaxRecords + 1; ++p) {
-    const std::string record = data.Read(p);
-    WriteIndexEntry(layout_, record.data(), p, entry.data());
-    std::string stored = entry;
-    Scramble(stored, static_cast<uint16_t>(p), key_);
-    index += stored;
-    // That entry begins with "\" too: it ends the index.
-    if (record[0] == '\\') break;
-  }
-  data.Close();
-  NewFile new_index;
-  new_index.Create(platform_.drives.Resolve(FileSpec(db_, ".INX")));
-  new_index.Append(index);
-  new_index.Commit();
-
-  console_.WriteLine(NumberText(p - 1) + " index records created.");
-  console_.WriteLine("");
-  console_.WriteLine("Index created successfully.");
-  console_.WriteLine("It is in 'physical' sequence,");
-  console_.WriteLine("not in any 'logical' sequence.");
-  console_.WriteLine("");
-  return 0;
+  OpenedDatabase opened;
+  if (!AskDatabase() || !OpenChosenDatabase(&opened)) return 1;
+  return RepairDatabase(platform_, opened).too_many_records ? 1 : 0;
 }
 
 }  // namespace
@@ -235,6 +169,27 @@ int FixProgram::Run() {
 int KxFix(LinePlatform& platform) {
   FixProgram program(platform);
   return program.Run();
+}
+
+int KxFixJob(JobHost& host, int argc, const char* const* argv) {
+  return RunJob(host, kKxFixInfo, argc, argv, [](JobRun& job) {
+    RepairRequest request;
+    if (auto status = job.Parse({}, [&](int id, const std::string& value) {
+          if (!request.db.empty()) throw UsageError("one database at a time: '" + value + "' is one too many");
+          request.db = UpperCase(value);
+        })) {
+      return *status;
+    }
+    if (request.db.empty()) throw UsageError("which database? (for example A:CLIENTS)");
+    const OpenedDatabase opened = job.Open(request.db, LockMode::kExclusive);
+    const RepairOutcome outcome = RepairDatabase(job.line_platform(), opened);
+    if (outcome.too_many_records) {
+      throw JobFailure(kJobFailed, request.db + ".DTA holds more than" + NumberText(kMaxRecords) +
+                                       " records, more than an index can number; nothing was changed.");
+    }
+    job.Summary(RepairSummary(request.db, outcome));
+    return kJobDone;
+  });
 }
 
 }  // namespace kx

@@ -480,8 +480,8 @@ TEST(KxFix, HeadersThatCannotBeReadAreNamed) {
   for (int i = 0; i < 42; ++i) many += "F\r\n 1\r\n";
   const Case cases[] = {
       {"NAME\r\n 66\r\n", "\aSecurity code incorrect.", 1},
-      {"", "A:SHOP.HDR holds no fields.", 0},
-      {many, "A:SHOP.HDR holds more than 41 fields.", 0},
+      {"", "A:SHOP.HDR is damaged: it defines no field.", 0},
+      {many, "A:SHOP.HDR is damaged: it defines more than 41 fields.", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last_line);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/file_error.h"
 #include "platform/regular_file.h"
@@ -40,6 +41,17 @@ int FlockRetrying(int fd, int operation) {
   return rc;
 }
 
+// As FlockRetrying, trying again every little while until `wait` has passed
+// while another run holds the lock.
+int FlockWaiting(int fd, int operation, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    const int rc = FlockRetrying(fd, operation);
+    if (rc == 0 || errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return rc;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 }  // namespace
 
 std::string InUseMessage(std::string_view database) {
@@ -70,7 +82,7 @@ bool DatabaseLocks::Lock(const Drives& drives, std::string_view database, LockMo
     // lock is asked for again at once. Only a writer asking in that very
     // moment can come between, and then this run no longer holds the
     // database and says it is in use, as for any refusal.
-    if (FlockRetrying(it->second.fd, FlockOperation(LockMode::kExclusive)) == 0) {
+    if (FlockWaiting(it->second.fd, FlockOperation(LockMode::kExclusive), wait_) == 0) {
       it->second.mode = LockMode::kExclusive;
       return true;
     }
@@ -97,7 +109,7 @@ bool DatabaseLocks::Lock(const Drives& drives, std::string_view database, LockMo
       throw;
     }
   }
-  if (FlockRetrying(fd, FlockOperation(mode)) != 0) {
+  if (FlockWaiting(fd, FlockOperation(mode), wait_) != 0) {
     const int e = errno;
     ::close(fd);
     if (e == EWOULDBLOCK) return false;

@@ -5,8 +5,8 @@
 // renamed, replaced, copied, listed or deleted, so the lock stays put while
 // a program replaces or moves the database's other files. The lock is a
 // flock on that file, shared by programs that only read the database and
-// exclusive for one that changes it, and never waited for: a program that
-// cannot have it at once is told the database is in use. The kernel drops a
+// exclusive for one that changes it, and not waited for unless the run says
+// so: a program that cannot have it is told the database is in use. The kernel drops a
 // flock when its process ends, so a crash never leaves a database locked.
 //
 // The locks belong to a run (the Platform carries its table). A lock the
@@ -17,6 +17,7 @@
 #ifndef KX_PLATFORM_DATABASE_LOCK_H_
 #define KX_PLATFORM_DATABASE_LOCK_H_
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <string_view>
@@ -55,6 +56,11 @@ class DatabaseLocks {
   void ReleaseAll();
   size_t size() const { return held_.size(); }
 
+  // How long Lock waits for another run to let go before it says the
+  // database is in use (a job from the command line may be told to wait);
+  // none by default.
+  void set_wait(std::chrono::milliseconds wait) { wait_ = wait; }
+
   // Before this process is replaced by the next program of a chain: keeps
   // only the lock of `database`, lets its descriptor survive the exec and
   // tells the next program where it is. Every other lock is released.
@@ -71,6 +77,7 @@ class DatabaseLocks {
     LockMode mode = LockMode::kShared;
   };
   std::map<std::string, Held> held_;  // by lock file path
+  std::chrono::milliseconds wait_{0};
 };
 
 // The table of a real run, used by a Platform that names no other.

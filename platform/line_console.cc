@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
-#include "platform/live_temp_files.h"
+#include "platform/run_cleanup.h"
 #include "platform/text_charset.h"
 
 namespace kx {
@@ -54,13 +54,10 @@ void GiveTerminalBack() {
   if (g_secret.active) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_secret.user);
 }
 
-void RestoreWrapAndEnd(int sig) {
-  // A run ended by a signal leaves no temporary file behind.
-  RemoveLiveTempFiles();
+// The run ends (see run_cleanup.h): the terminal as the user had it.
+void GiveTerminalBackAtEnd() {
   GiveTerminalBack();
   g_wrap_off.store(false);
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
 }
 
 // Ctrl-Z: the terminal goes back to the shell as it was, then the program
@@ -130,6 +127,12 @@ class RawMode {
   bool active_ = false;
 };
 
+bool TerminalHungUp(int read_errno) {
+  if (read_errno == EIO) return true;
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&p, 1, 0) >= 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 bool InputReady(int timeout_ms) {
   pollfd p{STDIN_FILENO, POLLIN, 0};
   return ::poll(&p, 1, timeout_ms) > 0 && (p.revents & POLLIN);
@@ -139,20 +142,16 @@ bool InputReady(int timeout_ms) {
 
 TerminalLineConsole::TerminalLineConsole()
     : in_tty_(::isatty(STDIN_FILENO) == 1), out_tty_(::isatty(STDOUT_FILENO) == 1) {
-  // Also when the output is not a terminal: the temporary files go either
-  // way (a closed pipe ends the program too). A signal the run was told to
-  // ignore (nohup) stays ignored.
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-    struct sigaction previous {};
-    if (::sigaction(sig, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    ::signal(sig, RestoreWrapAndEnd);
+  if (out_tty_ || in_tty_) {
+    SetTerminalRestore(GiveTerminalBackAtEnd);
+    InstallStopHandlers();
   }
-  if (out_tty_ || in_tty_) InstallStopHandlers();
 }
 
 TerminalLineConsole::~TerminalLineConsole() {
   SetSecretEntry(false);
   SetLineWrap(true);
+  if (out_tty_ || in_tty_) SetTerminalRestore(nullptr);
 }
 
 void TerminalLineConsole::SetSecretEntry(bool on) {
@@ -194,6 +193,9 @@ int TerminalLineConsole::ReadByte() {
     ssize_t n = ::read(STDIN_FILENO, &b, 1);
     if (n == 1) return b;
     if (n < 0 && errno == EINTR) continue;
+    // A terminal that hung up (its window closed) reads as an ending input
+    // too; unlike Ctrl-D it is a stop, as its hang-up signal would be.
+    if (in_tty_ && TerminalHungUp(n < 0 ? errno : 0)) EndRunTerminalGone();
     return -1;
   }
 }

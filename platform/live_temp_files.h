@@ -1,8 +1,8 @@
 // The temporary files a run is writing (a new file before it is moved into
 // place, the sort's work file), so that a run ended by a signal removes them
 // on its way out rather than leave them to fill the disk or keep what they
-// hold. The signal handlers of the consoles call RemoveLiveTempFiles, which
-// does only what a signal handler may.
+// hold. The clean-up of a run (run_cleanup.h) calls RemoveLiveTempFiles,
+// which does only what a signal handler may.
 //
 // A temporary file also carries an exclusive flock for as long as its run
 // lives: a file of a temporary name that no process holds was left by a run

@@ -18,8 +18,8 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
-#include "platform/live_temp_files.h"
 #include "platform/pc_colours.h"
+#include "platform/run_cleanup.h"
 
 // Functions, not macros: curses' macros (clear, erase, timeout, ...) would
 // clash with ordinary C++ names.
@@ -42,13 +42,9 @@ constexpr int kEscapeDelayMs = 50;
 // means the terminal is gone: reading on would spin for ever.
 constexpr int kMaxFailedReads = 20;
 
-// Signals that end the program, and faults, after which the terminal must
-// not be left in full-screen raw mode.
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int kMaxSignal = 65;
-
-// Everything the signal handler uses, prepared beforehand: a handler may
-// only call async-signal-safe functions, so it cannot use endwin.
+// Everything the clean-up of a run uses to give the terminal back,
+// prepared beforehand: it runs in a signal handler, which may only call
+// async-signal-safe functions, so it cannot use endwin.
 struct SignalRestore {
   volatile sig_atomic_t active = 0;
   int out_fd = STDOUT_FILENO;
@@ -56,27 +52,17 @@ struct SignalRestore {
   termios saved_modes{};
   char reset[256] = {};
   size_t reset_length = 0;
-  struct sigaction previous[kMaxSignal] = {};
 };
 
 SignalRestore g_restore;
 TerminalConsole* g_live_console = nullptr;
 
-void RestoreFromSignal(int sig, siginfo_t* info, void*) {
-  // A run ended by a signal leaves no temporary file behind.
-  RemoveLiveTempFiles();
-  if (g_restore.active) {
-    g_restore.active = 0;
-    ssize_t written = write(g_restore.out_fd, g_restore.reset, g_restore.reset_length);
-    (void)written;
-    if (g_restore.tty_fd >= 0) tcsetattr(g_restore.tty_fd, TCSANOW, &g_restore.saved_modes);
-  }
-  // Hand the signal to whoever had it before (the default action, or a
-  // sanitizer's report). A fault raised by the processor comes back by
-  // itself when the faulting instruction runs again, with its own details.
-  sigaction(sig, &g_restore.previous[sig], nullptr);
-  bool fault = sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
-  if (!(fault && info != nullptr && info->si_code > 0)) raise(sig);
+void GiveTerminalBack() {
+  if (!g_restore.active) return;
+  g_restore.active = 0;
+  ssize_t written = write(g_restore.out_fd, g_restore.reset, g_restore.reset_length);
+  (void)written;
+  if (g_restore.tty_fd >= 0) tcsetattr(g_restore.tty_fd, TCSANOW, &g_restore.saved_modes);
 }
 
 // Appends a terminfo string to the reset sequence, without its padding
@@ -93,28 +79,6 @@ void AppendCapability(const char* name) {
       }
     }
     if (g_restore.reset_length + 1 < sizeof g_restore.reset) g_restore.reset[g_restore.reset_length++] = *s;
-  }
-}
-
-void InstallSignalHandlers() {
-  // An alternate stack lets the handler run after a stack overflow; one
-  // set up by someone else (a sanitizer) is kept.
-  static char alternate_stack[64 * 1024];
-  stack_t current{};
-  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
-    stack_t ours{};
-    ours.ss_sp = alternate_stack;
-    ours.ss_size = sizeof alternate_stack;
-    sigaltstack(&ours, nullptr);
-  }
-  for (int sig : kFatalSignals) {
-    // A signal the run was told to ignore (nohup) stays ignored.
-    if (g_restore.previous[sig].sa_handler == SIG_IGN) continue;
-    struct sigaction action{};
-    action.sa_sigaction = RestoreFromSignal;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    sigaction(sig, &action, nullptr);
   }
 }
 
@@ -202,8 +166,7 @@ bool TerminalConsole::State::Pump(bool block) {
         if (errno == EINTR) continue;
         if (++failed_reads >= kMaxFailedReads) {
           if (g_live_console != nullptr) g_live_console->Restore();
-          std::fputs("The terminal has gone away; stopping.\n", stderr);
-          std::exit(EXIT_FAILURE);
+          EndRunTerminalGone();
         }
         continue;
       }
@@ -233,7 +196,6 @@ TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
   std::setlocale(LC_CTYPE, "");
   s.unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  for (int sig : kFatalSignals) sigaction(sig, nullptr, &g_restore.previous[sig]);
   g_restore.tty_fd = isatty(STDOUT_FILENO) ? STDOUT_FILENO : (isatty(STDIN_FILENO) ? STDIN_FILENO : -1);
   if (g_restore.tty_fd >= 0 && tcgetattr(g_restore.tty_fd, &g_restore.saved_modes) != 0) g_restore.tty_fd = -1;
 
@@ -257,7 +219,7 @@ TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
   AppendCapability("rmcup");
   g_restore.active = 1;
   g_live_console = this;
-  InstallSignalHandlers();
+  SetTerminalRestore(GiveTerminalBack);
   static bool exit_hook_registered = false;
   if (!exit_hook_registered) {
     std::atexit(RestoreAtExit);
@@ -267,7 +229,10 @@ TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
 
 TerminalConsole::~TerminalConsole() {
   Restore();
-  if (g_live_console == this) g_live_console = nullptr;
+  if (g_live_console == this) {
+    g_live_console = nullptr;
+    SetTerminalRestore(nullptr);
+  }
   if (state_->screen != nullptr) delscreen(state_->screen);
 }
 

@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/batch_console.h"
 #include "platform/file_error.h"
 
 namespace kx {
@@ -80,6 +83,68 @@ std::string HeadlessMachine::RunLinesShown(const LineProgramFunction& program, s
   std::string out;
   for (const std::string& line : line_console.Lines()) out += line + "\n";
   return out;
+}
+
+namespace {
+
+std::string Contents(std::FILE* f) {
+  std::string text;
+  std::rewind(f);
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
+class HeadlessJobHost : public JobHost {
+ public:
+  explicit HeadlessJobHost(HeadlessMachine& machine) : machine_(machine) {}
+  Platform& PlatformFor(const std::filesystem::path& data) override {
+    CheckData(data);
+    return platform_;
+  }
+  LinePlatform& LinePlatformFor(const std::filesystem::path& data) override {
+    CheckData(data);
+    return line_platform_;
+  }
+
+ private:
+  void CheckData(const std::filesystem::path& data) {
+    if (!data.empty() && std::filesystem::weakly_canonical(data) != std::filesystem::weakly_canonical(machine_.root())) {
+      throw JobFailure(kJobFailed, data.string() + ": no such data folder");
+    }
+  }
+
+  HeadlessMachine& machine_;
+  BatchConsole console_;
+  BatchLineConsole line_console_;
+  Platform platform_{console_,       machine_.drives, machine_.printer, machine_.clock, kFreeMemory,
+                     machine_.locks, machine_.platform.text_charset};
+  LinePlatform line_platform_{line_console_, machine_.drives, machine_.printer, machine_.clock, kFreeMemory,
+                              machine_.locks};
+};
+
+}  // namespace
+
+JobResult HeadlessMachine::RunJob(const JobFunction& job, const std::vector<std::string>& args,
+                                  bool err_is_terminal) {
+  HeadlessJobHost host(*this);
+  host.out = std::tmpfile();
+  host.err = std::tmpfile();
+  host.err_is_terminal = err_is_terminal;
+  std::vector<const char*> argv{"kx-job"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  JobResult result;
+  result.status = job(host, static_cast<int>(argv.size()) - 1, argv.data());
+  result.out = Contents(host.out);
+  result.err = Contents(host.err);
+  // The job's process has ended: its locks are gone, and a wait it was told
+  // of with them.
+  locks.ReleaseAll();
+  locks.set_wait(std::chrono::milliseconds(0));
+  return result;
 }
 
 RunResult HeadlessMachine::RunChain(const std::map<std::string, ProgramFunction>& programs,

@@ -8,8 +8,10 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/chain_context.h"
+#include "common/job.h"
 #include "common/line_program.h"
 #include "common/program.h"
 #include "platform/headless_console.h"
@@ -17,6 +19,13 @@
 #include "platform/platform.h"
 
 namespace kx {
+
+// What a job from the command line ended with, and what it wrote.
+struct JobResult {
+  int status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
 
 struct RunResult {
   ProgramExit exit;
@@ -66,6 +75,13 @@ class HeadlessMachine {
   // Runs a line program as RunLines and returns what the user was shown:
   // the lines it wrote, or the error its main would write as its last line.
   std::string RunLinesShown(const LineProgramFunction& program, std::string_view input);
+
+  // Runs a program's job with the arguments that follow its name, on this
+  // machine's drives, printer, clock and locks, with consoles that nobody
+  // sits at (a question asked fails the job). --data may name the machine's
+  // root or nothing. Standard error counts as a terminal when
+  // `err_is_terminal` is set.
+  JobResult RunJob(const JobFunction& job, const std::vector<std::string>& args, bool err_is_terminal = false);
 
  private:
   // What a real run's end or exec does to the locks.
