@@ -85,6 +85,23 @@ std::string HeadlessMachine::RunLinesShown(const LineProgramFunction& program, s
   return out;
 }
 
+std::map<std::string, std::string> HeadlessMachine::DriveFiles() const {
+  std::map<std::string, std::string> files;
+  for (char d = 'A'; d <= 'H'; ++d) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(DrivePath(d), error)) continue;
+    for (const auto& e : std::filesystem::directory_iterator(DrivePath(d))) {
+      if (e.path().extension() == ".LCK") continue;
+      // Read by its path: a temporary file left behind shows too.
+      std::ifstream in(e.path(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      files[std::string(1, d) + ":" + e.path().filename().string()] = bytes.str();
+    }
+  }
+  return files;
+}
+
 namespace {
 
 std::string Contents(std::FILE* f) {

@@ -44,6 +44,9 @@ class HeadlessMachine {
   std::string ReadFile(std::string_view file) const;
   void WriteFile(std::string_view file, std::string_view bytes) const;
   bool FileExists(std::string_view file) const;
+  // Every file of every drive ("A:NAME.EXT" to its bytes) but the databases'
+  // lock files, which are no data: what a test compares before and after.
+  std::map<std::string, std::string> DriveFiles() const;
 
   HeadlessConsole console;
   Drives drives;

@@ -1,22 +1,34 @@
 #include "testing/sample_database.h"
 
+#include <fstream>
+
 #include "common/header_file.h"
 #include "common/scrambler.h"
 
 namespace kx {
 
 void WriteSampleDatabase(const HeadlessMachine& m, std::string_view db, const std::vector<FieldDef>& fields,
-                         const std::vector<std::vector<std::string>>& records) {
+                         const std::vector<std::vector<std::string>>& records, std::string_view code) {
   const Layout layout = MakeLayout(fields);
+  const ScrambleKey key = code.empty() ? ScrambleKey{} : DeriveKey(code);
   std::string data, index;
-  for (size_t i = 0; i < records.size(); ++i) {
-    data += JoinRecord(layout, records[i]);
-    index += BuildIndexEntry(layout, records[i], static_cast<int>(i + 1));
+  uint16_t r = 1;
+  for (; r <= records.size(); ++r) {
+    std::string record = JoinRecord(layout, records[r - 1u]);
+    std::string entry = BuildIndexEntry(layout, records[r - 1u], r);
+    Scramble(record, r, key);
+    Scramble(entry, r, key);
+    data += record;
+    index += entry;
   }
-  data += DataEndMarker(layout);
-  index += IndexEndMarker(layout);
+  std::string data_end = DataEndMarker(layout);
+  std::string index_end = IndexEndMarker(layout);
+  Scramble(data_end, r, key);
+  Scramble(index_end, r, key);
+  data += data_end;
+  index += index_end;
   const std::string base(db);
-  m.WriteFile(base + ".HDR", FormatHeader(fields, ScrambleKey{}));
+  m.WriteFile(base + ".HDR", FormatHeader(fields, key));
   m.WriteFile(base + ".DTA", data);
   m.WriteFile(base + ".INX", index);
 }
@@ -37,6 +49,16 @@ void OpenSampleDatabase(HeadlessMachine& m, std::string_view db, const std::vect
     c.field_names[i + 1] = fields[i].name;
     c.field_lengths[i + 1] = static_cast<int16_t>(fields[i].length);
   }
+}
+
+std::filesystem::path WriteCodeFile(const HeadlessMachine& m, std::string_view code) {
+  const std::filesystem::path path = m.root() / "code";
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << code << "\n";
+  }
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  return path;
 }
 
 }  // namespace kx
