@@ -136,6 +136,13 @@ OpenedDatabase OpenHandedDatabase(const Drives& drives, DatabaseLocks& locks, co
   return opened;
 }
 
+OpenedDatabase ClaimDatabase(const Drives& drives, DatabaseLocks& locks, std::string_view db) {
+  bool taken = false;
+  std::string problem;
+  const OpenRefusal refusal = TakeLock(drives, locks, db, LockMode::kExclusive, &taken, &problem);
+  return Refused(db, refusal, std::move(problem));
+}
+
 std::string RefusalMessage(const OpenedDatabase& opened) {
   switch (opened.refusal) {
     case OpenRefusal::kNone: return "";

@@ -68,6 +68,12 @@ OpenedDatabase OpenDatabase(const Drives& drives, DatabaseLocks& locks, std::str
 OpenedDatabase OpenHandedDatabase(const Drives& drives, DatabaseLocks& locks, const ChainContext& context,
                                   LockMode mode);
 
+// Takes the writer's lock of a database that is about to be made or
+// replaced (the target of a copy, a clone or a rename), whether it exists
+// or not. Only kNone, kInUse and kUnreadable (a lock file that is a link or
+// a special file); nothing of the database is read.
+OpenedDatabase ClaimDatabase(const Drives& drives, DatabaseLocks& locks, std::string_view db);
+
 // The system's common wording of a refusal: "There is no database A:X
 // (A:X.HDR was not found).", "A:X is in use by another program", "The access
 // code does not open A:X.", "A:X.HDR is damaged: it defines no field.", or
