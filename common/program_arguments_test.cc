@@ -90,5 +90,87 @@ TEST(ProgramArguments, EachCommandLineEndsOrRunsTheProgram) {
   }
 }
 
+const ProgramInfo kJobInfo{"kx-demo", "Does the demonstration.", "A:DB --key NAME [--descending]",
+                           "  --key NAME        a key\n"};
+
+struct Parsed {
+  std::optional<int> status;
+  JobSettings settings;
+  std::vector<std::string> taken;  // "id=value" in the order given
+  std::string out;
+  std::string usage_error;  // the complaint, when the words make no job
+};
+
+Parsed ParseJob(std::vector<const char*> args) {
+  args.insert(args.begin(), "kx-demo");
+  const std::vector<JobOption> own = {{"key", true, 2}, {"descending", false, 3}};
+  Parsed p;
+  std::FILE* out = std::tmpfile();
+  try {
+    p.status = ParseJobArguments(static_cast<int>(args.size()), args.data(), kJobInfo, own, p.settings,
+                                 [&](int id, const std::string& value) { p.taken.push_back(std::to_string(id) + "=" + value); },
+                                 out);
+  } catch (const UsageError& e) {
+    p.usage_error = e.what();
+  }
+  p.out = Contents(out);
+  return p;
+}
+
+TEST(ProgramArguments, AJobIsReadInTheOrderGiven) {
+  Parsed p = ParseJob({"A:DB", "--key", "NAME", "--descending", "--key=ZIP,1,3", "--", "--key"});
+  EXPECT_EQ(p.status, std::nullopt);
+  EXPECT_EQ(p.usage_error, "");
+  EXPECT_EQ(p.taken, (std::vector<std::string>{"1=A:DB", "2=NAME", "3=", "2=ZIP,1,3", "1=--key"}));
+
+  p = ParseJob({"--data", "/d", "--code-file", "f", "--wait", "30", "-q", "A:DB"});
+  EXPECT_EQ(p.settings.data, "/d");
+  EXPECT_EQ(p.settings.code_file, "f");
+  EXPECT_EQ(p.settings.wait_seconds, 30);
+  EXPECT_TRUE(p.settings.quiet);
+  EXPECT_EQ(p.taken, (std::vector<std::string>{"1=A:DB"}));
+
+  p = ParseJob({"--code-fd", "3", "A:DB"});
+  EXPECT_EQ(p.settings.code_fd, 3);
+}
+
+TEST(ProgramArguments, AJobsHelpListsItsOptionsAndTheOnesOfEveryJob) {
+  Parsed p = ParseJob({"A:DB", "--help"});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.out.rfind("Usage: kx-demo [-h | --help | -V | --version]\n"
+                        "       kx-demo A:DB --key NAME [--descending]\n"
+                        "Does the demonstration.\n",
+                        0),
+            0u)
+      << p.out;
+  for (const char* option : {"--key NAME", "--data DIR", "--code-file FILE", "--code-fd N", "--wait SECONDS",
+                             "--quiet", "See kx-demo(1) and kx(7)."}) {
+    EXPECT_NE(p.out.find(option), std::string::npos) << option;
+  }
+  p = ParseJob({"-V"});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_EQ(p.out, "kx-demo (KX) " + std::string(SystemVersion()) + "\n");
+}
+
+TEST(ProgramArguments, WordsThatMakeNoJobAreUsageErrors) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string complaint;
+  } cases[] = {
+      {{"--colour"}, "argument not understood: '--colour'"},
+      {{"-x"}, "argument not understood: '-x'"},
+      {{"--key"}, "--key needs a value"},
+      {{"--descending=yes"}, "argument not understood: '--descending=yes'"},
+      {{"--wait", "ten"}, "--wait takes a whole number, not 'ten'"},
+      {{"--wait", "-1"}, "--wait takes a whole number, not '-1'"},
+      {{"--wait", "999999"}, "--wait takes at most 86400"},
+      {{"--code-fd", ""}, "--code-fd takes a whole number, not ''"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.complaint);
+    EXPECT_EQ(ParseJob(c.args).usage_error, c.complaint);
+  }
+}
+
 }  // namespace
 }  // namespace kx
