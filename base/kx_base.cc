@@ -5,8 +5,8 @@
 #include "base/record_form.h"
 #include "common/access_code.h"
 #include "common/database_name.h"
-#include "common/header_file.h"
 #include "common/numeric_value.h"
+#include "common/open_database.h"
 #include "common/printer_control.h"
 #include "common/screen.h"
 #include "common/smart_key_file.h"
@@ -30,18 +30,6 @@ constexpr std::string_view kFieldNameChars = " &**09?\xFE";
 
 enum class Step { kStartUp, kDriveQuestion, kLoad, kMenu, kEnd };
 
-// Why a header that was found cannot be used. Only a length line can tell a
-// wrong access code: an empty header or one of too many fields is damaged
-// whatever the code.
-std::string HeaderFailure(const std::string& db, HeaderStatus status) {
-  switch (status) {
-    case HeaderStatus::kNoFields: return db + ".HDR is damaged: it defines no field.";
-    case HeaderStatus::kTooManyFields: return db + ".HDR is damaged: it defines more than 41 fields.";
-    case HeaderStatus::kWrongCode: return "The access code does not open " + db + ".";
-    default: return db + ".HDR is damaged: its field lengths are not 1 to 65.";
-  }
-}
-
 class KxBase {
  public:
   KxBase(Platform& platform, ChainContext& context) : s_(platform, context) {}
@@ -53,7 +41,7 @@ class KxBase {
   Step ChooseDatabase();
   Step DefineDatabase();
   Step Load();
-  bool LockDatabase();
+  Step Refused(const OpenedDatabase& opened);
   Step Menu();
   void ShowNotice();
   void TakeAccessCode();
@@ -257,7 +245,9 @@ Step KxBase::DefineDatabase() {
     WriteAt(con, 24, 1, "Is this all correct?");
     if (s_.input.AskYesNo("(Y)for Yes, (N)to redo from start:") == 'N') continue;
 
-    if (!LockDatabase()) return Step::kDriveQuestion;
+    // The new database is this program's from before its first file.
+    const OpenedDatabase claimed = ClaimDatabase(s_.platform.drives, s_.platform.locks, s_.ctx.database);
+    if (!claimed.ok()) return Refused(claimed);
     try {
       CreateDatabase(s_.platform.drives, s_.ctx.database, fields, s_.key);
     } catch (const FileError& e) {
@@ -270,40 +260,47 @@ Step KxBase::DefineDatabase() {
   }
 }
 
+// A database that cannot be had (another program has it, or its lock file
+// is a link or a special file): said, and the database asked for again.
+Step KxBase::Refused(const OpenedDatabase& opened) {
+  s_.console.Beep();
+  s_.input.Message(RefusalMessage(opened));
+  s_.selection_state = 0;  // (an Escape at the message leads to the same question)
+  return Step::kDriveQuestion;
+}
+
 // The program may change the database at any moment while it has it open,
 // so it holds the writer's lock from the load until another database is
 // chosen or the program ends (or hands the lock on with the chain).
-bool KxBase::LockDatabase() {
-  if (s_.platform.locks.Lock(s_.platform.drives, s_.ctx.database, LockMode::kExclusive)) return true;
-  s_.console.Beep();
-  s_.input.Message(InUseMessage(s_.ctx.database));
-  s_.selection_state = 0;  // (an Escape at the message leads to the same question)
-  return false;
-}
-
 Step KxBase::Load() {
   Console& con = s_.console;
   const std::string db = s_.ctx.database;
-  if (!LockDatabase()) return Step::kDriveQuestion;
+  // The hand-over mark is used up, whatever the load finds.
   s_.ctx.record_length = 0;
   s_.ctx.field_count = 0;
-  ReadSmartKeys(s_.platform.drives, db, s_.ctx.smart_keys);
-  WriteAt(con, 12, s_.width() / 2 - 14, "Loading " + BaseName(db) + " Index...");
-  // The index is read without a look at the keyboard or another write.
-  con.Show();
-
-  HeaderReadResult header = ReadHeader(s_.platform.drives, db, s_.key);
-  if (header.status == HeaderStatus::kMissing) {
-    after_failed_load_ = true;
-    return Step::kStartUp;
+  const OpenedDatabase opened = OpenDatabase(s_.platform.drives, s_.platform.locks, db, LockMode::kExclusive, [&] {
+    ReadSmartKeys(s_.platform.drives, db, s_.ctx.smart_keys);
+    WriteAt(con, 12, s_.width() / 2 - 14, "Loading " + BaseName(db) + " Index...");
+    // The index is read without a look at the keyboard or another write.
+    con.Show();
+    return s_.key;
+  });
+  switch (opened.refusal) {
+    case OpenRefusal::kNone: break;
+    case OpenRefusal::kInUse:
+    case OpenRefusal::kLockUnusable: return Refused(opened);
+    case OpenRefusal::kMissing:
+      after_failed_load_ = true;
+      return Step::kStartUp;
+    case OpenRefusal::kWrongCode:
+    case OpenRefusal::kDamaged:
+    case OpenRefusal::kUnreadable:
+      EndClean();
+      ending_.error = RefusalMessage(opened);
+      return Step::kEnd;
   }
-  if (header.status != HeaderStatus::kOk) {
-    EndClean();
-    ending_.error = header.status == HeaderStatus::kUnreadable ? header.problem : HeaderFailure(db, header.status);
-    return Step::kEnd;
-  }
-  s_.layout = MakeLayout(header.fields);
-  s_.record_buffer.assign(header.fields.size(), std::string());
+  s_.layout = opened.layout;
+  s_.record_buffer.assign(opened.layout.fields.size(), std::string());
   const Layout& layout = s_.layout;
   if (!s_.cache.made()) {
     // Held back for the record buffers, the field list and the program's

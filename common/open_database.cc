@@ -29,7 +29,7 @@ OpenRefusal TakeLock(const Drives& drives, DatabaseLocks& locks, std::string_vie
     if (locks.Lock(drives, db, mode)) return OpenRefusal::kNone;
   } catch (const FileError& e) {
     *problem = FileErrorText(e, std::string(db) + ".LCK");
-    return OpenRefusal::kUnreadable;
+    return OpenRefusal::kLockUnusable;
   }
   return OpenRefusal::kInUse;
 }
@@ -150,7 +150,8 @@ std::string RefusalMessage(const OpenedDatabase& opened) {
     case OpenRefusal::kInUse: return InUseMessage(opened.db);
     case OpenRefusal::kWrongCode: return "The access code does not open " + opened.db + ".";
     case OpenRefusal::kDamaged:
-    case OpenRefusal::kUnreadable: return opened.problem;
+    case OpenRefusal::kUnreadable:
+    case OpenRefusal::kLockUnusable: return opened.problem;
   }
   return "";
 }

@@ -34,8 +34,10 @@ enum class OpenRefusal {
   kInUse,       // another program holds the lock in a way that conflicts
   kWrongCode,   // the key does not read the header back
   kDamaged,     // a header that reads, but defines no database
-  kUnreadable,  // the header or the lock file is a link, a special file or too
-                // large, or cannot be read; `problem` names it and says why
+  kUnreadable,  // the header is a link, a special file or too large, or
+                // cannot be read; `problem` names it and says why
+  kLockUnusable,  // the lock file is a link or a special file, or cannot be
+                  // opened; `problem` names it and says why
 };
 
 struct OpenedDatabase {
@@ -43,7 +45,7 @@ struct OpenedDatabase {
   OpenRefusal refusal = OpenRefusal::kNone;
   Layout layout;
   ScrambleKey key;
-  std::string problem;  // kDamaged and kUnreadable: the file and what is wrong
+  std::string problem;  // kDamaged, kUnreadable, kLockUnusable: the file and what is wrong
   // How the header read, for a dialogue whose texts tell more causes apart.
   HeaderStatus header = HeaderStatus::kMissing;
 
@@ -70,8 +72,8 @@ OpenedDatabase OpenHandedDatabase(const Drives& drives, DatabaseLocks& locks, co
 
 // Takes the writer's lock of a database that is about to be made or
 // replaced (the target of a copy, a clone or a rename), whether it exists
-// or not. Only kNone, kInUse and kUnreadable (a lock file that is a link or
-// a special file); nothing of the database is read.
+// or not. Only kNone, kInUse and kLockUnusable; nothing of the database is
+// read.
 OpenedDatabase ClaimDatabase(const Drives& drives, DatabaseLocks& locks, std::string_view db);
 
 // The system's common wording of a refusal: "There is no database A:X

@@ -65,7 +65,7 @@ TEST(OpenDatabase, EachRefusalHoldsNothingAndSaysWhy) {
          WriteSampleDatabase(m, "A:DB", kFields, {});
          ::mkfifo((m.DrivePath('A') / "DB.LCK").c_str(), 0600);
        },
-       "A:DB", "", OpenRefusal::kUnreadable, "A:DB.LCK: Not a Regular File"},
+       "A:DB", "", OpenRefusal::kLockUnusable, "A:DB.LCK: Not a Regular File"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -151,7 +151,8 @@ bool FixProgram::OpenChosenDatabase(OpenedDatabase* opened) {
       }
       break;
     case OpenRefusal::kMissing:
-    case OpenRefusal::kUnreadable: break;
+    case OpenRefusal::kUnreadable:
+    case OpenRefusal::kLockUnusable: break;
   }
   console_.WriteLine(RefusalMessage(*opened));
   return false;

@@ -3,6 +3,8 @@
 // nothing. Another program is played by a lock table of its own on the same
 // drives (a flock taken through one open of the lock file conflicts with one
 // taken through another, in one process as across two).
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -258,6 +260,19 @@ TEST(DatabaseLocks, TheChainKeepsItsDatabaseFromProgramToProgram) {
     EXPECT_NE(shown.find("A:CLIENTS is DELETED"), std::string::npos) << shown;
     EXPECT_FALSE(m.FileExists("A:CLIENTS.HDR"));
   }
+}
+
+TEST(DatabaseLocks, APlantedLockFileIsOneMoreRefusalOfTheMainProgram) {
+  HeadlessMachine m;
+  MakeClients(m, FiveClients());
+  ASSERT_EQ(::mkfifo((m.DrivePath('A') / "CLIENTS.LCK").c_str(), 0600), 0);
+  const RunResult r = m.Run(RunKxBase, "a{ENTER}clients{ENTER}{ENTER}");
+  // Said, and the database asked for again: the program goes on.
+  EXPECT_TRUE(r.keys_ran_out);
+  EXPECT_EQ(r.exit.error, "");
+  EXPECT_EQ(m.console.beeps(), 1);
+  EXPECT_EQ(m.console.RowText(25), "Which drive (A-H) for the Database:");
+  EXPECT_EQ(m.locks.size(), 0u);
 }
 
 }  // namespace
