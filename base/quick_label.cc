@@ -40,6 +40,8 @@ void PrintQuickLabel(BaseSession& s) {
     const std::string value = static_cast<size_t>(i) < s.record_buffer.size() ? s.record_buffer[i] : "";
     values.push_back(FitToLength(value, s.layout.fields[static_cast<size_t>(i)].length));
   }
+  // Where a line printer puts it: the label stock is set up for that.
+  s.platform.printer.set_line_placement(LinePlacement::kAsLinePrinter);
   s.platform.printer.Write(QuickLabelText(values));
   s.platform.printer.Finish();
 }

@@ -237,6 +237,9 @@ int LabelProgram::Run() {
 }
 
 int KxLabel(LinePlatform& platform) {
+  // Labels on continuous stock: the print positions are the user's own
+  // calibration, so a printer that draws pages keeps the line printer's.
+  platform.printer.set_line_placement(LinePlacement::kAsLinePrinter);
   LabelProgram program(platform);
   try {
     return program.Run();

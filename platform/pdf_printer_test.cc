@@ -75,23 +75,26 @@ TEST(PdfSettings, PaperAndOffsetFromTheirTexts) {
 
   EXPECT_EQ(OffsetFromText("12.7,4.8"), std::make_pair(12.7, 4.8));
   EXPECT_EQ(OffsetFromText(" 0 , 0 "), std::make_pair(0.0, 0.0));
-  for (const char* bad : {"", "12.7", "12.7;0", "a,b", "-1,0", "0,201", "1,2,3", "1e999,0"}) {
+  for (const char* bad : {"", "12.7", "12.7;0", "a,b", "-1,0", "0,201", "1,2,3", "1e999,0", "0x10,0", "inf,0", "+1,0"}) {
     EXPECT_EQ(OffsetFromText(bad), std::nullopt) << bad;
   }
 }
 
+// A wrong setting never stops a program from starting: the printer is
+// made, and only a job is refused, with the setting named.
 TEST(PdfSettings, WrongSettingsAreNamed) {
   ::setenv("KX_PAPER", "legal", 1);
   ::setenv("KX_PRINTER", "pdf", 1);
+  std::unique_ptr<Printer> printer = MakeSystemPrinter(fs::temp_directory_path());
   try {
-    MakeSystemPrinter(fs::temp_directory_path());
+    printer->Write("A JOB\r\n");
     ADD_FAILURE() << "a paper that is not known is refused";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("KX_PAPER"), std::string::npos) << e.what();
+  } catch (const PrintJobRefused& e) {
+    EXPECT_EQ(std::string(e.what()), "KX_PAPER must be letter or a4, not \"legal\".");
   }
   ::setenv("KX_PAPER", "A4", 1);
   ::setenv("KX_PDF_OFFSET", "12", 1);
-  EXPECT_THROW(MakeSystemPrinter(fs::temp_directory_path()), std::runtime_error);
+  EXPECT_THROW(printer->Write("A JOB\r\n"), PrintJobRefused);
   ::setenv("KX_PDF_OFFSET", "12,3", 1);
   const PdfSettings s = ReadPdfSettings("pdf:lp -d office", "/nonexistent");
   EXPECT_EQ(s.paper, Paper::kA4);
@@ -106,7 +109,9 @@ TEST(PdfSettings, WrongSettingsAreNamed) {
 TEST(PdfFont, HasEveryGlyphOfTheCodePageAndAMissingFontIsNamed) {
   EXPECT_EQ(MissingGlyphs(), "");
   try {
-    PdfPrinter printer(PrinterSetup{}, PdfSettings{}, [](std::string_view) {}, "/nonexistent/Mono.ttf");
+    PdfPrinter printer(PrinterSetup{}, PdfSettings{},
+                       [](std::string_view, const std::function<bool()>&) { return std::string(); },
+                       "/nonexistent/Mono.ttf");
     ADD_FAILURE() << "no font, no printer";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("/nonexistent/Mono.ttf"), std::string::npos) << e.what();
