@@ -104,7 +104,17 @@ void RunPrintCommand(const std::string& command, std::string_view job, const std
       throw PrintJobRefused("Stopped waiting for " + command + ".");
     }
   };
-  const std::string not_taken = command + " did not take the whole document.";
+  // Part of the job was not read: said as the command's failure when it
+  // failed on its own (a command that is missing), else as the loss.
+  auto refuse_unread = [&] {
+    process.CloseInput();
+    for (int i = 0; i < 25 && !process.Ended(); ++i) ::poll(nullptr, 0, kPrintCommandPollMs);
+    const bool failed = process.Ended() && !process.Succeeded();
+    const int status = process.status();
+    process.End();
+    if (failed) throw PrintJobRefused(Failure(command, status));
+    throw PrintJobRefused(command + " did not take the whole document.");
+  };
 
   size_t done = 0;
   while (done < job.size()) {
@@ -116,19 +126,13 @@ void RunPrintCommand(const std::string& command, std::string_view job, const std
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
       // Nobody reads any more (EPIPE): the command ended early.
-      process.CloseInput();
-      process.End();
-      throw PrintJobRefused(not_taken);
+      refuse_unread();
     }
   }
   // All of it is in the pipe; the command has taken it once the pipe is
   // empty. A command that ends before that left part of the job unread.
   while (process.Unread() > 0) {
-    if (process.Ended()) {
-      process.CloseInput();
-      process.End();
-      throw PrintJobRefused(not_taken);
-    }
+    if (process.Ended()) refuse_unread();
     stop_if_asked();
     ::poll(nullptr, 0, kPrintCommandPollMs);
   }
