@@ -125,6 +125,38 @@ TEST(PrintedSheets, ReportPagesAreTheLinePrintersPages) {
   KeepPicture(doc, "report.pdf");
 }
 
+// Each print job says where it went: the alignment pattern above the
+// question, the report on the line after the run, above the closing menu.
+TEST(PrintedSheets, EachJobSaysWhereItWent) {
+  HeadlessMachine m;
+  OpenSampleDatabase(m, "A:SALES", {{"NAME", 10}, {"AMOUNT#", 8}}, {{"N1", "3"}, {"N2", "6"}});
+  m.WriteFile("A:F.RPT", ":SALES BY NAME\r\n 1\r\n 2\r\n");
+  PdfPrinter pdf(PrinterSetupOf(m.drives), PdfSettings{}, NumberedPdfFiles(m.root()));
+  Platform mine{m.console, m.drives, pdf, m.clock};
+  m.console.Type("F{ENTER}P{ENTER}Y{ENTER}");
+  try {
+    RunKxPrint(mine, m.context);
+  } catch (const KeysExhausted&) {
+  }
+  EXPECT_EQ(m.console.RowText(23), "Printed to LPT1-0001.pdf") << m.console.Dump();
+  // A report printed without a pattern.
+  HeadlessMachine n;
+  OpenSampleDatabase(n, "A:SALES", {{"NAME", 10}, {"AMOUNT#", 8}}, {{"N1", "3"}, {"N2", "6"}});
+  n.WriteFile("A:F.RPT", ":SALES BY NAME\r\n 1\r\n 2\r\n");
+  PdfPrinter second(PrinterSetupOf(n.drives), PdfSettings{}, NumberedPdfFiles(n.root()));
+  ASSERT_TRUE(n.Run(
+                   [&](Platform& p, ChainContext& c) {
+                     Platform with{p.console, p.drives, second, p.clock};
+                     return RunKxPrint(with, c);
+                   },
+                   "F{ENTER}P{ENTER}N{ENTER}{ENTER}A{ENTER}{WAIT}")
+                  .keys_ran_out);
+  const std::string screen = n.console.Dump();
+  const size_t note = screen.find("Printed to LPT1-0001.pdf"), menu = screen.find("(L)List (S)Sort (F)kx-Base (Q)Quit");
+  ASSERT_NE(note, std::string::npos) << screen;
+  EXPECT_LT(note, menu) << screen;
+}
+
 struct Sheet {
   const char* name;
   Paper paper;
