@@ -234,6 +234,55 @@ TEST_F(SheetTest, TheLinePrinterTakesNoSheetName) {
   EXPECT_EQ(m.printer.output().substr(0, 5), "N1A\r\n");
 }
 
+// Addresses as people have them, on a Letter and an A4 sheet: every word in
+// a label's text area. With KX_PICTURE_DIR set the test sheet and the
+// labels are kept there for the pictures of the manual
+// (tools/make_pictures.sh lays one over the other).
+TEST_F(SheetTest, AddressesOnLetterAndA4) {
+  const std::vector<std::vector<std::string>> people = {
+      {"Margaret Oduya-Lindqvist", "Flat 4, 117 Harbour View Road", "Bristol BS1 5TY"},
+      {"John Smith", "12 Main Street", "Boston MA 02134"},
+      {"Ana Lucia Ferreira", "Rua das Flores 88", "4050-265 Porto", "Portugal"},
+      {"Dr. Pieter van den Berg", "Keizersgracht 321", "1016 EE Amsterdam", "Netherlands"},
+      {"Chen Wei", "Apt 12B, 400 West 57th Street", "New York NY 10019"},
+      {"Sophie Martin", "3 rue du Bac", "75007 Paris", "France"},
+  };
+  for (const char* sheet_name : {"5160", "L7163"}) {
+    SCOPED_TRACE(sheet_name);
+    const SheetType& sheet = *FindSheet(sheet_name);
+    std::string file;
+    for (int k = 0; k < sheet.labels(); ++k) {
+      const std::vector<std::string>& p = people[static_cast<size_t>(k) % people.size()];
+      for (size_t line = 0; line < 5; ++line) file += (line < p.size() ? p[line] : "") + "\r\n";
+    }
+    HeadlessMachine m;
+    m.WriteFile("A:ADDRESS.LST", file + "\r\n");
+    PdfPrinter pdf(PrinterSetup{}, PdfSettings{}, NumberedPdfFiles(m.root()));
+    LinePlatform platform{m.line_console, m.drives, pdf, m.clock};
+    m.line_console.Type(std::string("A\nADDRESS\n") + sheet_name + "\n1\n1\n1\nA\nL\n");
+    ASSERT_EQ(KxLabel(platform), 0);
+    const std::vector<fs::path> docs = Documents(m);
+    ASSERT_EQ(docs.size(), 2u);
+    const std::vector<PdfWord> words = PdfWords(docs[1]);
+    ASSERT_FALSE(words.empty());
+    for (const PdfWord& w : words) {
+      bool inside = false;
+      for (int place = 0; place < sheet.labels() && !inside; ++place) {
+        const PlacedBox b = LabelBox(sheet, place);
+        inside = w.x0 >= b.left + kLabelInset - 0.05 && w.x1 <= b.left + b.width - kLabelInset + 0.05 &&
+                 w.y0 >= b.top + kLabelInset - 0.05 && w.y1 <= b.top + b.height - kLabelInset + 0.05;
+      }
+      EXPECT_TRUE(inside) << w.text;
+    }
+    if (const char* dir = std::getenv("KX_PICTURE_DIR"); dir && *dir) {
+      fs::copy_file(docs[0], fs::path(dir) / ("test-sheet-" + std::string(sheet_name) + ".pdf"),
+                    fs::copy_options::overwrite_existing);
+      fs::copy_file(docs[1], fs::path(dir) / ("labels-" + std::string(sheet_name) + ".pdf"),
+                    fs::copy_options::overwrite_existing);
+    }
+  }
+}
+
 // A print command that hangs is given up on with Escape, polled while it
 // runs: it is ended, the job asked for again, and Q stops.
 TEST_F(SheetTest, EscapeEndsAHangingPrintCommand) {
