@@ -149,6 +149,25 @@ TEST(PrintedSheets, EachJobSaysWhereItWent) {
   EXPECT_LT(note, menu) << screen;
 }
 
+// A wrong setting of the PDF printer refuses the report with the reason
+// above the question; the program was running all along.
+TEST(PrintedSheets, AWrongSettingIsShownWhenTheJobIsRefused) {
+  HeadlessMachine m;
+  OpenSampleDatabase(m, "A:SALES", {{"NAME", 10}, {"AMOUNT#", 8}}, {{"N1", "3"}});
+  m.WriteFile("A:F.RPT", ":SALES BY NAME\r\n 1\r\n 2\r\n");
+  ::setenv("KX_PRINTER", "pdf", 1);
+  ::setenv("KX_PDF_MARGIN", "0x10", 1);
+  std::unique_ptr<Printer> printer = MakeSystemPrinter(m.root());
+  Platform mine{m.console, m.drives, *printer, m.clock};
+  m.console.Type("F{ENTER}P{ENTER}");
+  EXPECT_THROW(RunKxPrint(mine, m.context), KeysExhausted);
+  ::unsetenv("KX_PRINTER");
+  ::unsetenv("KX_PDF_MARGIN");
+  EXPECT_EQ(m.console.RowText(23), "KX_PDF_MARGIN must be millimetres from 0 to 50 (for example 6.35), not \"0x10\".")
+      << m.console.Dump();
+  EXPECT_EQ(m.console.RowText(24), "Please turn on the printer,");
+}
+
 struct Sheet {
   const char* name;
   Paper paper;
