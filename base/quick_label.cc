@@ -1,7 +1,9 @@
 #include "base/quick_label.h"
 
 #include "base/commands.h"
+#include "common/console_input.h"
 #include "common/field_layout.h"
+#include "common/screen.h"
 
 namespace kx {
 
@@ -31,6 +33,22 @@ std::string QuickLabelText(const std::vector<std::string>& values) {
   return label;
 }
 
+namespace {
+
+// Where the label went, on the instruction row; the question being answered
+// goes on where it was.
+void ShowDeliveryNote(BaseSession& s) {
+  const std::string note = s.platform.printer.TakeDeliveryNote();
+  if (note.empty()) return;
+  const int row = s.console.cursor_row(), col = s.console.cursor_col();
+  const size_t width = static_cast<size_t>(s.width() - 1);
+  WriteAt(s.console, kScreenRows - 1, 1, std::string(width, ' '));
+  WriteAt(s.console, kScreenRows - 1, 1, note.substr(0, width));
+  s.console.Locate(row, col);
+}
+
+}  // namespace
+
 // A printer that cannot be written throws FileError, which ends the program
 // with its message; the spine closes the database files first.
 void PrintQuickLabel(BaseSession& s) {
@@ -40,8 +58,14 @@ void PrintQuickLabel(BaseSession& s) {
     const std::string value = static_cast<size_t>(i) < s.record_buffer.size() ? s.record_buffer[i] : "";
     values.push_back(FitToLength(value, s.layout.fields[static_cast<size_t>(i)].length));
   }
+  // Where a line printer puts it: the label stock is set up for that.
+  s.platform.printer.set_line_placement(LinePlacement::kAsLinePrinter);
+  // A print command that hangs is given up on with Escape; the label then
+  // failed, as any printer error does.
+  ScopedWaitInterrupt escape(s.platform.printer, [&s] { return EscapeWaiting(s.console); });
   s.platform.printer.Write(QuickLabelText(values));
   s.platform.printer.Finish();
+  ShowDeliveryNote(s);
 }
 
 }  // namespace kx

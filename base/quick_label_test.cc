@@ -7,7 +7,9 @@
 
 #include "base/kx_base.h"
 #include "platform/headless_console.h"
+#include "platform/pdf_printer.h"
 #include "testing/headless_machine.h"
+#include "testing/pdf_document.h"
 #include "testing/sample_database.h"
 
 namespace kx {
@@ -119,6 +121,24 @@ TEST_F(QuickLabelRun, PrinterErrorEndsTheProgramWithTheFilesIntact) {
   // ADD put its end marker past the new slot before asking; nothing else.
   EXPECT_EQ(m.ReadFile("A:LABELS.DTA"), dta + DataEndMarker(MakeLayout(kLabelFields)));
   EXPECT_EQ(m.ReadFile("A:LABELS.INX"), inx);
+}
+
+// On the PDF printer the label is placed where the line printer puts it
+// (the label stock's own calibration), and the instruction row says which
+// file it became; the question goes on.
+TEST_F(QuickLabelRun, APdfLabelSaysWhereItWent) {
+  PdfPrinter pdf(PrinterSetup{}, PdfSettings{}, NumberedPdfFiles(m.root()));
+  Platform platform{m.console, m.drives, pdf, m.clock};
+  m.console.Type(std::string(kAddThenLabel));
+  try {
+    RunKxBase(platform, m.context);
+  } catch (const KeysExhausted&) {
+  }
+  EXPECT_EQ(m.console.RowText(24), "Printed to LPT1-0001.pdf") << m.console.Dump();
+  const std::vector<PdfWord> words = PdfWords(m.root() / "LPT1-0001.pdf");
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words[0].text, "JOHN");
+  EXPECT_NEAR(words[0].x0, 0, 0.01);
 }
 
 // The printer of a real run, piping each label to the KX_PRINTER command.

@@ -157,4 +157,10 @@ std::string ConsoleInput::AskFieldName(std::string_view prompt) {
   return Ask(InputRequest{std::string(prompt), std::string(kAnyCharacter), 12, false});
 }
 
+bool EscapeWaiting(Console& console) {
+  bool escape = false;
+  while (console.KeyWaiting()) escape = console.ReadKey() == kKeyEscape || escape;
+  return escape;
+}
+
 }  // namespace kx

@@ -99,6 +99,11 @@ class ConsoleInput {
   std::array<std::string, 10>& smart_keys_;
 };
 
+// Reads the keys waiting at the keyboard, if any, without waiting for one:
+// true when Escape was among them. For waits that look for Escape without
+// asking a question (a print command that does not end).
+bool EscapeWaiting(Console& console);
+
 }  // namespace kx
 
 #endif  // KX_COMMON_CONSOLE_INPUT_H_

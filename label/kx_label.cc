@@ -1,12 +1,15 @@
 #include "label/kx_label.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "label/label_sheet.h"
 #include "label/list_file.h"
+#include "label/sheet_catalogue.h"
+#include "label/sheet_labels.h"
 #include "platform/file_error.h"
 
 namespace kx {
@@ -31,7 +34,9 @@ struct PrintingStopped {};
 class LabelProgram {
  public:
   explicit LabelProgram(LinePlatform& p) : p_(p), con_(p.console) {}
+  // The dialogue, which ends by carrying out its request.
   int Run();
+  int Print(const LabelRequest& request);
 
  private:
   std::string Ask(std::string_view prompt);
@@ -39,10 +44,17 @@ class LabelProgram {
   // that is no number asks again.
   int AskNumber(std::string_view prompt, int low, int high);
   void ListDrive(char drive);
-  SheetLayout AskLayout(int pitch);
+  // The labels across and the print positions, or a named sheet and the
+  // place on it to start at.
+  void AskLayout(LabelRequest& request);
+  bool EscapePressed() { return con_.KeyWaiting() && con_.ReadWaitingKey() == kEscape; }
+  int PrintOnSheets(ListFile& file, const LabelRequest& request, const SheetType& sheet);
   void Print(const std::string& line);
   // Ends the print job (the alignment pattern, or the labels).
   void EndJob();
+  void PrintPlaced(const PlacedJob& job);
+  // Says where the job just printed went, when the printer tells.
+  void ShowDelivery();
   // Until the printer takes `step`; "Q" at the retry question gives up and
   // throws PrintingStopped.
   template <typename Step>
@@ -116,16 +128,32 @@ void LabelProgram::ListDrive(char drive) {
   if (!row.empty()) con_.WriteLine(row.substr(0, row.find_last_not_of(' ') + 1));
 }
 
-SheetLayout LabelProgram::AskLayout(int pitch) {
-  SheetLayout layout;
-  layout.pitch = pitch;
-  layout.across = AskNumber("How many labels across the page? ", 1, kMaxAcross);
+void LabelProgram::AskLayout(LabelRequest& request) {
+  SheetLayout& layout = request.layout;
+  // A printer that draws on paper also takes a sheet's name here; no answer
+  // that names one is a number of labels across.
+  for (;;) {
+    const std::string answer = Ask("How many labels across the page? ");
+    const std::optional<long> n = WholeNumber(answer);
+    if (n && *n >= 1 && *n <= kMaxAcross) {
+      layout.across = static_cast<int>(*n);
+      break;
+    }
+    const SheetType* sheet = p_.printer.draws_on_paper() ? FindSheet(answer) : nullptr;
+    if (sheet) {
+      request.sheet = sheet->name;
+      request.first_place = AskNumber(
+          "Start at which label of the first sheet (1-" + std::to_string(sheet->labels()) + ")? ", 1, sheet->labels());
+      return;
+    }
+    if (n) con_.Beep();
+  }
   for (;;) {
     con_.WriteLine("In which print position is");
     layout.first_column = AskNumber("   Column 1 of the first label? ", 1, 132);
     con_.WriteLine("In which print position is");
     layout.second_column = AskNumber("   Column 1 of the second label? ", layout.first_column + 1, 255);
-    if (layout.width() >= 6 && layout.width() <= 99) return layout;
+    if (layout.width() >= 6 && layout.width() <= 99) return;
     con_.Beep();
   }
 }
@@ -138,7 +166,9 @@ void LabelProgram::UntilReady(Step step) {
     try {
       step();
       return;
-    } catch (const FileError&) {
+    } catch (const FileError& e) {
+      // A printer that says why (a setting, a print command) is heard.
+      if (dynamic_cast<const PrintJobRefused*>(&e)) con_.WriteLine(e.what());
       con_.WriteLine("Type 'Q' to stop printing, or");
       con_.WriteLine("Make output device ready, then");
       if (UpperAscii(Trim(Ask("press [Enter]"))) == "Q") throw PrintingStopped{};
@@ -152,6 +182,17 @@ void LabelProgram::Print(const std::string& line) {
 
 void LabelProgram::EndJob() {
   UntilReady([&] { p_.printer.Finish(); });
+  ShowDelivery();
+}
+
+void LabelProgram::PrintPlaced(const PlacedJob& job) {
+  UntilReady([&] { p_.printer.PrintPlaced(job); });
+  ShowDelivery();
+}
+
+void LabelProgram::ShowDelivery() {
+  const std::string note = p_.printer.TakeDeliveryNote();
+  if (!note.empty()) con_.WriteLine(note);
 }
 
 int LabelProgram::Run() {
@@ -174,6 +215,7 @@ int LabelProgram::Run() {
   // The name as typed, then with the extension the report program gives a
   // labels list file; a name that still opens nothing is asked again, and an
   // empty answer ends the program.
+  LabelRequest request;
   std::optional<ListFile> file;
   while (!file) {
     con_.WriteLine("What is the FileName of the");
@@ -185,10 +227,12 @@ int LabelProgram::Run() {
     const std::string file_spec = std::string(1, drive) + ":" + name;
     try {
       file.emplace(p_.drives.ReadFile(file_spec));
+      request.file = file_spec;
     } catch (const FileError& e) {
       if (name.find('.') == std::string::npos) {
         try {
           file.emplace(p_.drives.ReadFile(file_spec + ".LST"));
+          request.file = file_spec + ".LST";
           break;
         } catch (const FileError&) {
         }
@@ -206,9 +250,10 @@ int LabelProgram::Run() {
     con_.WriteLine("    from the top of one label");
     pitch = AskNumber("    to the top of the next label? ", 1, kMaxPitch);
   }
-  SheetLayout layout = AskLayout(pitch);
-  int start_label = AskNumber("Start printing at which label # ? ", 1, 9999999);
-  int copies = AskNumber("How many copies? ", 1, 9999999);
+  request.layout.pitch = pitch;
+  AskLayout(request);
+  request.start_label = AskNumber("Start printing at which label # ? ", 1, 9999999);
+  request.copies = AskNumber("How many copies? ", 1, 9999999);
 
   con_.WriteLine("Please make your printer ready.");
   for (;;) {
@@ -216,30 +261,81 @@ int LabelProgram::Run() {
     std::string answer = Trim(Ask("type 'A' to get an Alignment pattern:"));
     if (answer == "L" || answer == "l") break;
     if (answer == "A" || answer == "a") {
-      Print(AlignmentPattern(layout));
-      EndJob();
+      LabelRequest alignment = request;
+      alignment.job = LabelRequest::Job::kAlignment;
+      Print(alignment);
     } else {
       con_.Beep();
     }
   }
+  return Print(request);
+}
+
+int LabelProgram::Print(const LabelRequest& request) {
+  // A print command that hangs is given up on with Escape, as printing is.
+  ScopedWaitInterrupt escape(p_.printer, [this] { return EscapePressed(); });
+  const SheetType* sheet = request.sheet.empty() ? nullptr : FindSheet(request.sheet);
+  if (!request.sheet.empty() && !sheet) {
+    con_.WriteLine("No label sheet is named " + request.sheet + ".");
+    return 1;
+  }
+  if (request.job == LabelRequest::Job::kAlignment) {
+    if (sheet) {
+      PrintPlaced(TestSheet(*sheet));
+    } else {
+      Print(AlignmentPattern(request.layout));
+      EndJob();
+    }
+    return 0;
+  }
+  std::optional<ListFile> file;
+  try {
+    file.emplace(p_.drives.ReadFile(request.file));
+  } catch (const FileError& e) {
+    con_.WriteLine("Cannot open " + FileErrorText(e, request.file));
+    return 1;
+  }
+  if (sheet) return PrintOnSheets(*file, request, *sheet);
 
   SheetOutput out;
-  out.escape_pressed = [this] { return con_.KeyWaiting() && con_.ReadWaitingKey() == kEscape; };
+  out.escape_pressed = [this] { return EscapePressed(); };
   out.print_line = [this](const std::string& line) { Print(line); };
-  for (int copy = 1; copy <= copies; ++copy) {
+  int start_label = request.start_label;
+  for (int copy = 1; copy <= request.copies; ++copy) {
     con_.WriteLine("Press (Esc) to stop printing");
     file->Rewind();
-    PrintLabelCopy(*file, layout, start_label, out);
+    PrintLabelCopy(*file, request.layout, start_label, out);
     start_label = 0;
   }
   EndJob();
   return 0;
 }
 
-int KxLabel(LinePlatform& platform) {
-  LabelProgram program(platform);
+int LabelProgram::PrintOnSheets(ListFile& file, const LabelRequest& request, const SheetType& sheet) {
+  PlacedJob job;
+  std::set<int> cut;
+  int start_label = request.start_label, first_place = request.first_place;
+  for (int copy = 1; copy <= request.copies; ++copy) {
+    con_.WriteLine("Press (Esc) to stop printing");
+    file.Rewind();
+    // Each copy on sheets of its own; the start place is for the first.
+    PutLabelsOnSheets(file, sheet, request.layout.pitch, start_label, first_place, [this] { return EscapePressed(); },
+                      &job, &cut);
+    start_label = 0;
+    first_place = 1;
+  }
+  if (!cut.empty()) con_.WriteLine("Labels cut to fit the sheet: " + std::to_string(cut.size()));
+  PrintPlaced(job);
+  return 0;
+}
+
+namespace {
+
+// Runs `step` of the program, answering the ways it may end early.
+template <typename Step>
+int Guarded(LinePlatform& platform, Step step) {
   try {
-    return program.Run();
+    return step();
   } catch (const PrintingStopped&) {
     platform.printer.Abandon();
     platform.console.WriteLine("Printing stopped.");
@@ -250,6 +346,22 @@ int KxLabel(LinePlatform& platform) {
     platform.console.WriteLine("KX-LABEL ended: the input closed before every question was answered.");
     return 1;
   }
+}
+
+}  // namespace
+
+int KxLabel(LinePlatform& platform) {
+  // Labels on continuous stock: the print positions are the user's own
+  // calibration, so a printer that draws pages keeps the line printer's.
+  platform.printer.set_line_placement(LinePlacement::kAsLinePrinter);
+  LabelProgram program(platform);
+  return Guarded(platform, [&] { return program.Run(); });
+}
+
+int PrintLabels(LinePlatform& platform, const LabelRequest& request) {
+  platform.printer.set_line_placement(LinePlacement::kAsLinePrinter);
+  LabelProgram program(platform);
+  return Guarded(platform, [&] { return program.Print(request); });
 }
 
 }  // namespace kx

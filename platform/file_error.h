@@ -42,6 +42,11 @@ class FileError : public std::runtime_error {
   // The file the message names, or empty.
   const std::string& file() const { return file_; }
 
+ protected:
+  // An error told in words of its own rather than the number's message.
+  FileError(int number, const std::string& message, const std::string& file)
+      : std::runtime_error(message), number_(number), file_(file) {}
+
  private:
   int number_;
   std::string file_;

@@ -18,33 +18,11 @@
 #include "platform/cp437.h"
 #include "platform/file_error.h"
 #include "platform/new_file.h"
+#include "platform/print_command.h"
 
 namespace kx {
 
 namespace {
-
-constexpr double kMaxOffsetMm = 200;
-
-std::string Lower(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  const size_t b = text.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  return text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
-}
-
-std::optional<double> Millimetres(std::string_view text) {
-  const std::string s(Trimmed(text));
-  if (s.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || !(v >= 0 && v <= kMaxOffsetMm)) return std::nullopt;
-  return v;
-}
 
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -71,15 +49,15 @@ class PdfFont {
  public:
   explicit PdfFont(const std::filesystem::path& file) {
     if (FT_New_Face(FreeTypeLibrary(), file.c_str(), 0, &face_) != 0) {
-      throw std::runtime_error("The PDF printer needs the font " + file.string() +
-                               " (Debian package fonts-dejavu-core).");
+      throw PrintJobRefused("The PDF printer needs the font " + file.string() +
+                            " (Debian package fonts-dejavu-core).");
     }
     const double units = face_->units_per_EM;
     const FT_UInt zero = FT_Get_Char_Index(face_, '0');
     if (units <= 0 || zero == 0 || FT_Load_Glyph(face_, zero, FT_LOAD_NO_SCALE) != 0 ||
         face_->glyph->advance.x <= 0) {
       FT_Done_Face(face_);
-      throw std::runtime_error("The font " + file.string() + " is no monospace font the PDF printer can use.");
+      throw PrintJobRefused("The font " + file.string() + " is no monospace font the PDF printer can use.");
     }
     advance_ = face_->glyph->advance.x / units;
     ascent_ = face_->ascender / units;
@@ -89,7 +67,7 @@ class PdfFont {
     if (cairo_font_face_set_user_data(cairo_face_, &key, face_, DoneFace) != CAIRO_STATUS_SUCCESS) {
       cairo_font_face_destroy(cairo_face_);
       FT_Done_Face(face_);
-      throw std::runtime_error("The PDF printer is out of memory.");
+      throw PrintJobRefused("The PDF printer is out of memory.");
     }
   }
   ~PdfFont() { cairo_font_face_destroy(cairo_face_); }
@@ -110,57 +88,117 @@ class PdfFont {
 
 namespace {
 
-// Characters are as wide as their cells; their height is such that a line's
-// characters, accents and descenders included, stay within its 1/6 inch.
-struct Lettering {
-  double height;
-  double baseline;  // below the top of the line's band
-  double Width(const PdfFont& font, bool compressed) const {
-    return (compressed ? kCompressedPitch : kNormalPitch) / font.advance();
-  }
+// A run of characters drawn in one go: one line's, in one pitch.
+struct GlyphRun {
+  double top;           // of the line's band
+  double char_pitch;    // the width of a character's cell
+  double letter_pitch;  // the cell width the letters' height is made for
+  double line_pitch;    // the height of the band
+  std::vector<std::pair<double, unsigned char>> glyphs;  // left edge of the cell, code page 437
 };
 
-Lettering LetteringFor(const PdfFont& font) {
+struct DrawnPage {
+  std::vector<GlyphRun> runs;
+  std::vector<PlacedBox> boxes;
+};
+
+// Characters are as wide as their cells; their height is such that a line's
+// characters, accents and descenders included, stay within its band. A
+// compressed character keeps the height of a normal one.
+struct Lettering {
+  double width, height;
+  double baseline;  // below the top of the band
+};
+
+Lettering LetteringFor(const PdfFont& font, const GlyphRun& run) {
   const double extent = font.ascent() + font.descent();
-  const double height = std::min(kNormalPitch / font.advance(), 0.98 * kLinePitch / extent);
-  return Lettering{height, (kLinePitch - extent * height) / 2 + font.ascent() * height};
+  const double height = std::min(run.letter_pitch / font.advance(), 0.98 * run.line_pitch / extent);
+  return Lettering{run.char_pitch / font.advance(), height,
+                   (run.line_pitch - extent * height) / 2 + font.ascent() * height};
 }
 
-std::string RenderPdf(const PrintedJob& job, const PaperGeometry& sheet, const PdfFont& font) {
+// The line printer's sheets as runs: the characters of one line in one width.
+std::vector<DrawnPage> DrawnPages(const PrintedJob& job, const PaperGeometry& sheet) {
+  std::vector<DrawnPage> pages;
+  for (const PrintedSheet& printed : job.sheets) {
+    DrawnPage page;
+    const std::vector<PrintedGlyph>& all = printed.glyphs;
+    for (size_t i = 0; i < all.size();) {
+      GlyphRun run{LineTop(sheet, all[i].line),
+                   (all[i].compressed ? kCompressedPitch : kNormalPitch) * sheet.scale, kNormalPitch * sheet.scale,
+                   kLinePitch * sheet.scale, {}};
+      size_t end = i;
+      for (; end < all.size() && all[end].line == all[i].line && all[end].compressed == all[i].compressed; ++end) {
+        run.glyphs.emplace_back(all[end].x, all[end].byte);
+      }
+      page.runs.push_back(std::move(run));
+      i = end;
+    }
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+// A placed job's pages, every mark moved by (right, down).
+std::vector<DrawnPage> DrawnPages(const PlacedJob& job, double right, double down) {
+  std::vector<DrawnPage> pages;
+  for (const PlacedPage& placed : job.pages) {
+    DrawnPage page;
+    for (const PlacedLine& line : placed.lines) {
+      GlyphRun run{line.top + down, line.char_pitch, line.char_pitch, line.line_pitch, {}};
+      for (const PlacedCell& cell : CellsOf(line.text)) {
+        run.glyphs.emplace_back(line.left + right + cell.column * line.char_pitch, cell.byte);
+      }
+      if (!run.glyphs.empty()) page.runs.push_back(std::move(run));
+    }
+    for (PlacedBox box : placed.boxes) {
+      box.left += right;
+      box.top += down;
+      page.boxes.push_back(box);
+    }
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+std::string RenderPdf(const std::vector<DrawnPage>& pages, PaperSize paper, const PdfFont& font) {
   std::string out;
-  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(AppendToString, &out, sheet.width, sheet.height);
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(AppendToString, &out, paper.width, paper.height);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "KX");
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_font_face(cr, font.cairo_face());
-  const Lettering lettering = LetteringFor(font);
 
   std::string text;
   std::vector<cairo_glyph_t> glyphs;
   std::vector<cairo_text_cluster_t> clusters;
-  for (const PrintedSheet& page : job.sheets) {
-    const std::vector<PrintedGlyph>& all = page.glyphs;
-    // A run: characters of one line in one width, drawn in one go.
-    for (size_t i = 0; i < all.size();) {
-      size_t end = i;
+  for (const DrawnPage& page : pages) {
+    for (const GlyphRun& run : page.runs) {
+      const Lettering lettering = LetteringFor(font, run);
+      const double baseline = run.top + lettering.baseline;
       text.clear();
       glyphs.clear();
       clusters.clear();
-      const double baseline = LineTop(sheet, all[i].line) + lettering.baseline;
-      for (; end < all.size() && all[end].line == all[i].line && all[end].compressed == all[i].compressed; ++end) {
+      for (const auto& [x, byte] : run.glyphs) {
         const size_t before = text.size();
-        const char32_t c = Cp437ToUnicode(all[end].byte);
+        const char32_t c = Cp437ToUnicode(byte);
         AppendUtf8(text, c);
-        glyphs.push_back(cairo_glyph_t{font.Glyph(c), all[end].x, baseline});
+        glyphs.push_back(cairo_glyph_t{font.Glyph(c), x, baseline});
         clusters.push_back(cairo_text_cluster_t{static_cast<int>(text.size() - before), 1});
       }
       cairo_matrix_t m;
-      cairo_matrix_init_scale(&m, lettering.Width(font, all[i].compressed), lettering.height);
+      cairo_matrix_init_scale(&m, lettering.width, lettering.height);
       cairo_set_font_matrix(cr, &m);
       cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs.data(),
                              static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
                              cairo_text_cluster_flags_t{});
-      i = end;
+    }
+    cairo_set_line_width(cr, 0.5);
+    for (const PlacedBox& box : page.boxes) {
+      const double dash = 2;
+      cairo_set_dash(cr, &dash, box.dashed ? 1 : 0, 0);
+      cairo_rectangle(cr, box.left, box.top, box.width, box.height);
+      cairo_stroke(cr);
     }
     cairo_show_page(cr);
   }
@@ -194,90 +232,70 @@ std::filesystem::path NumberedName(const std::filesystem::path& folder, int n) {
 
 }  // namespace
 
-std::optional<Paper> PaperFromName(std::string_view name) {
-  const std::string n = Lower(Trimmed(name));
-  if (n == "letter") return Paper::kLetter;
-  if (n == "a4") return Paper::kA4;
-  return std::nullopt;
-}
-
-Paper PaperFromFile(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::string_view t = Trimmed(line);
-    if (t.empty() || t[0] == '#') continue;
-    return PaperFromName(t.substr(0, t.find_first_of(" \t"))).value_or(Paper::kLetter);
-  }
-  return Paper::kLetter;
-}
-
-std::optional<std::pair<double, double>> OffsetFromText(std::string_view text) {
-  const size_t comma = text.find(',');
-  if (comma == std::string_view::npos) return std::nullopt;
-  const std::optional<double> top = Millimetres(text.substr(0, comma));
-  const std::optional<double> left = Millimetres(text.substr(comma + 1));
-  if (!top || !left) return std::nullopt;
-  return std::make_pair(*top, *left);
-}
-
-PdfSettings ReadPdfSettings(std::string_view printer, const std::filesystem::path& papersize_file) {
-  PdfSettings s;
-  if (printer.size() > 4 && printer[3] == ':') s.command = std::string(Trimmed(printer.substr(4)));
-  const char* paper = std::getenv("KX_PAPER");
-  if (paper && *paper) {
-    const std::optional<Paper> p = PaperFromName(paper);
-    if (!p) throw std::runtime_error("KX_PAPER must be letter or a4, not \"" + std::string(paper) + "\".");
-    s.paper = *p;
-  } else {
-    s.paper = PaperFromFile(papersize_file);
-  }
-  const char* offset = std::getenv("KX_PDF_OFFSET");
-  if (offset && *offset) {
-    const auto o = OffsetFromText(offset);
-    if (!o) {
-      throw std::runtime_error("KX_PDF_OFFSET must be TOP,LEFT in millimetres (0 to 200), not \"" +
-                               std::string(offset) + "\".");
-    }
-    s.top_mm = o->first;
-    s.left_mm = o->second;
-  }
-  return s;
-}
-
-PaperGeometry SheetFor(const PdfSettings& settings, int page_length) {
-  PaperGeometry g;
-  if (settings.paper == Paper::kA4) {
-    g.width = MillimetresToPoints(210);
-    g.height = MillimetresToPoints(297);
-  }
-  g.top = MillimetresToPoints(settings.top_mm);
-  g.left = MillimetresToPoints(settings.left_mm);
-  // A page length PRT.CTL cannot mean (none, or negative) is the default.
-  g.page_length = page_length >= 1 ? page_length : 66;
-  return g;
-}
-
 PdfPrinter::PdfPrinter(const PrinterSetup& setup, const PdfSettings& settings, PdfDelivery deliver,
                        const std::filesystem::path& font_file)
+    : PdfPrinter(setup, PdfSettingsSource([settings](PdfJob) { return settings; }), std::move(deliver), font_file) {
+  font_ = std::make_unique<PdfFont>(font_file_);
+}
+
+PdfPrinter::PdfPrinter(const PrinterSetup& setup, PdfSettingsSource settings, PdfDelivery deliver,
+                       const std::filesystem::path& font_file)
     : codes_{setup.normal_width_codes, setup.compressed_width_codes},
-      sheet_(SheetFor(settings, setup.page_length)),
+      page_length_(setup.page_length),
+      settings_(std::move(settings)),
       deliver_(std::move(deliver)),
-      font_(std::make_unique<PdfFont>(font_file)) {}
+      font_file_(font_file) {}
 
 PdfPrinter::~PdfPrinter() = default;
 
+PdfSettings PdfPrinter::StartJob(PdfJob job) {
+  PdfSettings settings = settings_(job);
+  if (!font_) font_ = std::make_unique<PdfFont>(font_file_);
+  return settings;
+}
+
+void PdfPrinter::Write(std::string_view bytes) {
+  // The job starts with its first piece, even an empty one (a printer
+  // being opened): a setting that does not allow it is told at once.
+  if (!job_settings_) {
+    job_settings_ = StartJob(placement_ == LinePlacement::kAsLinePrinter ? PdfJob::kLinePrinter : PdfJob::kPage);
+    job_placement_ = placement_;
+  }
+  job_.append(bytes);
+}
+
 void PdfPrinter::Finish() {
-  if (job_.empty()) return;
-  const PrintedJob laid = LayOutJob(job_, codes_, sheet_, compressed_);
+  if (job_.empty()) {
+    job_settings_.reset();
+    return;
+  }
+  const PaperGeometry sheet = SheetFor(*job_settings_, page_length_, job_placement_);
+  const PrintedJob laid = LayOutJob(job_, codes_, sheet, compressed_);
   // A failed delivery throws before the job is dropped.
-  if (!laid.sheets.empty()) deliver_(RenderPdf(laid, sheet_, *font_));
+  if (!laid.sheets.empty()) {
+    set_delivery_note(deliver_(RenderPdf(DrawnPages(laid, sheet), SizeOf(job_settings_->paper), *font_),
+                               wait_interrupt()));
+  }
   compressed_ = laid.compressed_at_end;
   job_.clear();
+  job_settings_.reset();
+}
+
+void PdfPrinter::Abandon() {
+  job_.clear();
+  job_settings_.reset();
+}
+
+void PdfPrinter::PrintPlaced(const PlacedJob& job) {
+  const PdfSettings settings = StartJob(PdfJob::kSheet);
+  if (job.pages.empty()) return;
+  const std::vector<DrawnPage> pages =
+      DrawnPages(job, MillimetresToPoints(settings.sheet_right_mm), MillimetresToPoints(settings.sheet_down_mm));
+  set_delivery_note(deliver_(RenderPdf(pages, SizeOf(job.paper), *font_), wait_interrupt()));
 }
 
 PdfDelivery NumberedPdfFiles(const std::filesystem::path& folder) {
-  return [folder](std::string_view pdf) {
+  return [folder](std::string_view pdf, const std::function<bool()>&) {
     // Numbers go on from the highest in the folder, so the files sort in
     // the order they were printed.
     int next = 1;
@@ -289,9 +307,17 @@ PdfDelivery NumberedPdfFiles(const std::filesystem::path& folder) {
     file.Create(folder / "LPT1.pdf");
     file.Append(pdf);
     for (int n = next; n < next + 1000; ++n) {
-      if (file.CommitNew(NumberedName(folder, n))) return;
+      const std::filesystem::path name = NumberedName(folder, n);
+      if (file.CommitNew(name)) return "Printed to " + name.filename().string();
     }
     throw FileError(err::kFileExists);
+  };
+}
+
+PdfDelivery PdfToCommand(const std::string& command) {
+  return [command](std::string_view pdf, const std::function<bool()>& interrupted) {
+    RunPrintCommand(command, pdf, interrupted);
+    return "Sent to " + command;
   };
 }
 

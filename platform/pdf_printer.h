@@ -10,10 +10,13 @@
 // to a command. A job that cannot be delivered is kept for another try, so
 // no half PDF is ever left. A job that prints nothing makes no document.
 //
-// Settings, from the environment:
-//   KX_PRINTER=pdf or pdf:COMMAND
-//   KX_PAPER=letter|a4        default: the system's paper (/etc/papersize), else Letter
-//   KX_PDF_OFFSET=TOP,LEFT    millimetres from the paper's top-left corner to the grid
+// The settings (platform/pdf_settings.h) and the font are read when a job
+// starts, and a job they do not allow is refused with the reason. A page of
+// the line printer goes inside the paper's margins, or, with an offset or
+// as labels on continuous stock, exactly where the line printer would put
+// it; a placed job (a label sheet) is drawn as placed, on its own paper,
+// moved by the sheet offset. After each delivery the printer tells where the
+// job went.
 #ifndef KX_PLATFORM_PDF_PRINTER_H_
 #define KX_PLATFORM_PDF_PRINTER_H_
 
@@ -24,59 +27,56 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pdf_settings.h"
 #include "platform/printed_page.h"
 #include "platform/printer.h"
 
 namespace kx {
-
-enum class Paper { kLetter, kA4 };
-
-// "letter" or "a4", any case.
-std::optional<Paper> PaperFromName(std::string_view name);
-// The paper a papersize file names (its first line that is not a comment),
-// Letter when it names none or none that is known.
-Paper PaperFromFile(const std::filesystem::path& file);
-// "TOP,LEFT" in millimetres; nullopt when it is not two numbers, each
-// from 0 up to 200.
-std::optional<std::pair<double, double>> OffsetFromText(std::string_view text);
-
-struct PdfSettings {
-  Paper paper = Paper::kLetter;
-  double top_mm = 0, left_mm = 0;
-  std::string command;  // empty: a numbered file in the data folder
-};
-
-// The settings for the KX_PRINTER value `printer` ("pdf" or "pdf:COMMAND")
-// from KX_PAPER, KX_PDF_OFFSET and `papersize_file`. Throws
-// std::runtime_error naming the setting that is wrong.
-PdfSettings ReadPdfSettings(std::string_view printer, const std::filesystem::path& papersize_file);
-
-PaperGeometry SheetFor(const PdfSettings& settings, int page_length);
 
 // The font file drawn with, from Debian's fonts-dejavu-core.
 inline constexpr const char* kPdfFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 class PdfFont;
 
-// Takes a finished PDF document somewhere; throws FileError when it cannot.
-using PdfDelivery = std::function<void(std::string_view pdf)>;
+// Takes a finished PDF document somewhere and says where, for the user
+// ("Printed to LPT1-0003.pdf"); throws FileError when it cannot. A delivery
+// that waits on something asks `interrupted` while it waits.
+using PdfDelivery = std::function<std::string(std::string_view pdf, const std::function<bool()>& interrupted)>;
+// The settings a job of a kind uses; throws PrintJobRefused.
+using PdfSettingsSource = std::function<PdfSettings(PdfJob job)>;
 
 class PdfPrinter : public Printer {
  public:
-  // Throws std::runtime_error when the font file cannot be loaded.
+  // Fixed settings; the font is loaded at once. Throws std::runtime_error
+  // when the font file cannot be loaded.
   PdfPrinter(const PrinterSetup& setup, const PdfSettings& settings, PdfDelivery deliver,
+             const std::filesystem::path& font_file = kPdfFontFile);
+  // The settings read, and the font loaded, as each job starts.
+  PdfPrinter(const PrinterSetup& setup, PdfSettingsSource settings, PdfDelivery deliver,
              const std::filesystem::path& font_file = kPdfFontFile);
   ~PdfPrinter() override;
 
-  void Write(std::string_view bytes) override { job_.append(bytes); }
+  void Write(std::string_view bytes) override;
   void Finish() override;
-  void Abandon() override { job_.clear(); }
+  void Abandon() override;
+  bool draws_on_paper() const override { return true; }
+  void PrintPlaced(const PlacedJob& job) override;
+  void set_line_placement(LinePlacement placement) override { placement_ = placement; }
 
  private:
+  // Reads what a job of this kind needs; throws PrintJobRefused.
+  PdfSettings StartJob(PdfJob job);
+
   WidthCodes codes_;
-  PaperGeometry sheet_;
+  int page_length_;
+  PdfSettingsSource settings_;
   PdfDelivery deliver_;
+  std::filesystem::path font_file_;
   std::unique_ptr<PdfFont> font_;
+  LinePlacement placement_ = LinePlacement::kInsideMargins;
+  // The settings of the job of lines under way, read at its first byte.
+  std::optional<PdfSettings> job_settings_;
+  LinePlacement job_placement_ = LinePlacement::kInsideMargins;
   std::string job_;
   // A printer stays in the width the last job left it in.
   bool compressed_ = false;
@@ -84,6 +84,8 @@ class PdfPrinter : public Printer {
 
 // Delivery into `folder` as the next free LPT1-NNNN.pdf.
 PdfDelivery NumberedPdfFiles(const std::filesystem::path& folder);
+// Delivery to a command run by the shell (platform/print_command.h).
+PdfDelivery PdfToCommand(const std::string& command);
 
 // The code page 437 bytes (1 to 254) the font file has no glyph for.
 std::string MissingGlyphs(const std::filesystem::path& font_file = kPdfFontFile);

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
 #include "platform/file_error.h"
 #include "testing/child_process.h"
+#include "testing/pdf_document.h"
 #include "testing/small_disk.h"
 #include "testing/terminal_session.h"
 
@@ -75,23 +77,26 @@ TEST(PdfSettings, PaperAndOffsetFromTheirTexts) {
 
   EXPECT_EQ(OffsetFromText("12.7,4.8"), std::make_pair(12.7, 4.8));
   EXPECT_EQ(OffsetFromText(" 0 , 0 "), std::make_pair(0.0, 0.0));
-  for (const char* bad : {"", "12.7", "12.7;0", "a,b", "-1,0", "0,201", "1,2,3", "1e999,0"}) {
+  for (const char* bad : {"", "12.7", "12.7;0", "a,b", "-1,0", "0,201", "1,2,3", "1e999,0", "0x10,0", "inf,0", "+1,0"}) {
     EXPECT_EQ(OffsetFromText(bad), std::nullopt) << bad;
   }
 }
 
+// A wrong setting never stops a program from starting: the printer is
+// made, and only a job is refused, with the setting named.
 TEST(PdfSettings, WrongSettingsAreNamed) {
   ::setenv("KX_PAPER", "legal", 1);
   ::setenv("KX_PRINTER", "pdf", 1);
+  std::unique_ptr<Printer> printer = MakeSystemPrinter(fs::temp_directory_path());
   try {
-    MakeSystemPrinter(fs::temp_directory_path());
+    printer->Write("A JOB\r\n");
     ADD_FAILURE() << "a paper that is not known is refused";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("KX_PAPER"), std::string::npos) << e.what();
+  } catch (const PrintJobRefused& e) {
+    EXPECT_EQ(std::string(e.what()), "KX_PAPER must be letter or a4, not \"legal\".");
   }
   ::setenv("KX_PAPER", "A4", 1);
   ::setenv("KX_PDF_OFFSET", "12", 1);
-  EXPECT_THROW(MakeSystemPrinter(fs::temp_directory_path()), std::runtime_error);
+  EXPECT_THROW(printer->Write("A JOB\r\n"), PrintJobRefused);
   ::setenv("KX_PDF_OFFSET", "12,3", 1);
   const PdfSettings s = ReadPdfSettings("pdf:lp -d office", "/nonexistent");
   EXPECT_EQ(s.paper, Paper::kA4);
@@ -106,7 +111,9 @@ TEST(PdfSettings, WrongSettingsAreNamed) {
 TEST(PdfFont, HasEveryGlyphOfTheCodePageAndAMissingFontIsNamed) {
   EXPECT_EQ(MissingGlyphs(), "");
   try {
-    PdfPrinter printer(PrinterSetup{}, PdfSettings{}, [](std::string_view) {}, "/nonexistent/Mono.ttf");
+    PdfPrinter printer(PrinterSetup{}, PdfSettings{},
+                       [](std::string_view, const std::function<bool()>&) { return std::string(); },
+                       "/nonexistent/Mono.ttf");
     ADD_FAILURE() << "no font, no printer";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("/nonexistent/Mono.ttf"), std::string::npos) << e.what();
@@ -214,6 +221,69 @@ TEST_F(PdfPrinterTest, CommandTakesEachJob) {
   printer->Abandon();
   printer->Finish();  // nothing left to deliver
   EXPECT_EQ(FilesIn(dir_), (std::vector<std::string>{"out.pdf", "ready"}));
+}
+
+// A report page, 66 lines of 80 columns, lies wholly inside a margin of a
+// quarter inch on Letter and on A4, every line of it on the one page,
+// centred across.
+TEST_F(PdfPrinterTest, AReportPageLiesInsideTheMargins) {
+  std::string page;
+  for (int i = 1; i <= 66; ++i) {
+    char line[8];
+    std::snprintf(line, sizeof line, "L%02d", i);
+    // Words at the first and the last columns.
+    page += std::string(line) + std::string(74, ' ') + line + "\r\n";
+  }
+  for (const Paper paper : {Paper::kLetter, Paper::kA4}) {
+    SCOPED_TRACE(paper == Paper::kA4 ? "A4" : "Letter");
+    PdfSettings settings;
+    settings.paper = paper;
+    PdfPrinter printer(PrinterSetup{}, settings, NumberedPdfFiles(dir_));
+    printer.Write(page);
+    printer.Finish();
+    const fs::path pdf = dir_ / FilesIn(dir_).back();
+    ASSERT_EQ(PdfPageCount(pdf), 1);
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    ASSERT_EQ(words.size(), 132u);
+    const PaperSize size = SizeOf(paper);
+    const double margin = MillimetresToPoints(6.35);
+    double left = size.width, right = 0;
+    std::map<std::string, int> seen;
+    for (const PdfWord& w : words) {
+      ++seen[w.text];
+      EXPECT_GE(w.x0, margin) << w.text;
+      EXPECT_GE(w.y0, margin) << w.text;
+      EXPECT_LE(w.x1, size.width - margin) << w.text;
+      EXPECT_LE(w.y1, size.height - margin) << w.text;
+      left = std::min(left, w.x0);
+      right = std::max(right, w.x1);
+    }
+    EXPECT_EQ(seen.size(), 66u) << "every line";
+    EXPECT_EQ(seen["L01"], 2);
+    EXPECT_EQ(seen["L66"], 2);
+    EXPECT_NEAR(left, size.width - right, 1) << "centred across";
+  }
+}
+
+// After each job the printer tells where it went; a job that printed
+// nothing went nowhere.
+TEST_F(PdfPrinterTest, EachJobTellsWhereItWent) {
+  std::ofstream(dir_ / "LPT1-0002.pdf") << "someone's file";
+  PdfPrinter printer(PrinterSetup{}, PdfSettings{}, NumberedPdfFiles(dir_));
+  printer.Write("FIRST\r\n");
+  printer.Finish();
+  EXPECT_EQ(printer.TakeDeliveryNote(), "Printed to LPT1-0003.pdf");
+  EXPECT_EQ(printer.TakeDeliveryNote(), "");
+  printer.Write("\r\n");
+  printer.Finish();
+  EXPECT_EQ(printer.TakeDeliveryNote(), "");
+
+  ::setenv("KX_PRINTER", ("pdf: cat > '" + (dir_ / "out.pdf").string() + "'").c_str(), 1);
+  std::unique_ptr<Printer> piped = MakeSystemPrinter(dir_);
+  ::unsetenv("KX_PRINTER");
+  piped->Write("PIPED\r\n");
+  piped->Finish();
+  EXPECT_EQ(piped->TakeDeliveryNote(), "Sent to cat > '" + (dir_ / "out.pdf").string() + "'");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ class Carriage {
 
   void set_compressed(bool on) { compressed_ = on; }
   bool compressed() const { return compressed_; }
-  double pitch() const { return compressed_ ? kCompressedPitch : kNormalPitch; }
+  double pitch() const { return (compressed_ ? kCompressedPitch : kNormalPitch) * paper_.scale; }
 
   void Put(unsigned char byte) {
     touched_ = true;
@@ -33,7 +33,7 @@ class Carriage {
   void Feed() {
     touched_ = true;
     ++line_;
-    const bool past_bottom = LineTop(paper_, line_) + kLinePitch > paper_.height + 1e-6;
+    const bool past_bottom = LineTop(paper_, line_) + kLinePitch * paper_.scale > paper_.height + 1e-6;
     if (line_ >= paper_.page_length || past_bottom) Eject();
   }
   // Form feed: to the top of the next sheet, unless the printer stands at
@@ -69,6 +69,28 @@ bool StartsWith(std::string_view bytes, size_t at, const std::string& code) {
 }
 
 }  // namespace
+
+PaperSize SizeOf(Paper paper) {
+  if (paper == Paper::kA4) return PaperSize{MillimetresToPoints(210), MillimetresToPoints(297)};
+  return PaperSize{612, 792};
+}
+
+std::vector<PlacedCell> CellsOf(std::string_view text) {
+  std::vector<PlacedCell> cells;
+  int column = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == kBackspace) {
+      column = std::max(0, column - 1);
+      continue;
+    }
+    // As on the line printer: other control bytes take no cell.
+    if (byte < ' ') continue;
+    if (byte != ' ' && byte != 0xFF) cells.push_back(PlacedCell{column, byte});
+    ++column;
+  }
+  return cells;
+}
 
 PrintedJob LayOutJob(std::string_view bytes, const WidthCodes& codes, const PaperGeometry& paper,
                      bool compressed_at_start) {

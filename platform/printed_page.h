@@ -12,7 +12,13 @@
 // new sheet, and characters past the right edge are cut.
 //
 // The grid of lines and characters starts at the paper's top-left corner
-// plus an offset, so that labels on a sheet or a preprinted form are met.
+// plus an offset, so that labels on a sheet or a preprinted form are met,
+// and may be scaled down evenly, so that a whole page fits inside the
+// printable area of a smaller paper.
+//
+// A job may also be placed by measure instead (a label sheet): lines of text
+// at any spot in any pitch, and outlines.
+//
 // All measures are in points (1/72 inch).
 #ifndef KX_PLATFORM_PRINTED_PAGE_H_
 #define KX_PLATFORM_PRINTED_PAGE_H_
@@ -28,7 +34,19 @@ inline constexpr double kLinePitch = kPointsPerInch / 6;
 inline constexpr double kNormalPitch = kPointsPerInch / 10;
 inline constexpr double kCompressedPitch = 8 * kPointsPerInch / 132;
 
+// The width of a page of the line printer: 80 columns of 1/10 inch, or 132
+// of compressed width.
+inline constexpr double kPageWidth = 8 * kPointsPerInch;
+
 inline constexpr double MillimetresToPoints(double mm) { return mm * kPointsPerInch / 25.4; }
+inline constexpr double PointsToMillimetres(double pt) { return pt * 25.4 / kPointsPerInch; }
+
+enum class Paper { kLetter, kA4 };
+
+struct PaperSize {
+  double width, height;
+};
+PaperSize SizeOf(Paper paper);
 
 struct PaperGeometry {
   double width = 612;   // Letter
@@ -36,6 +54,7 @@ struct PaperGeometry {
   double top = 0;       // offset of the grid from the top edge
   double left = 0;      // and from the left edge
   int page_length = 66; // lines of a sheet (/PAGELEN)
+  double scale = 1;     // of every pitch: 1, or less to fit the paper
 };
 
 // The printer codes that switch the width (/80 and /132 of PRT.CTL).
@@ -68,7 +87,42 @@ PrintedJob LayOutJob(std::string_view bytes, const WidthCodes& codes, const Pape
                      bool compressed_at_start);
 
 // Top edge of a line's band on the sheet, from the paper's top edge.
-inline double LineTop(const PaperGeometry& paper, int line) { return paper.top + line * kLinePitch; }
+inline double LineTop(const PaperGeometry& paper, int line) { return paper.top + line * kLinePitch * paper.scale; }
+
+// A line of text placed by measure: its characters (code page 437) in cells
+// of `char_pitch` from `left`, in a band of `line_pitch` from `top`. A
+// backspace steps back one cell (the next character overprints); blanks
+// and other control bytes leave no mark.
+struct PlacedLine {
+  double left = 0, top = 0;
+  double char_pitch = kNormalPitch, line_pitch = kLinePitch;
+  std::string text;
+};
+
+// An outline: a thin solid line, or a dashed one.
+struct PlacedBox {
+  double left = 0, top = 0, width = 0, height = 0;
+  bool dashed = false;
+};
+
+struct PlacedPage {
+  std::vector<PlacedLine> lines;
+  std::vector<PlacedBox> boxes;
+};
+
+struct PlacedJob {
+  Paper paper = Paper::kLetter;
+  std::vector<PlacedPage> pages;
+};
+
+// The cells a placed line's characters land in, from 0, as the line printer
+// moves: a blank takes a cell and leaves no mark, a backspace steps back,
+// other control bytes take no cell.
+struct PlacedCell {
+  int column;
+  unsigned char byte;
+};
+std::vector<PlacedCell> CellsOf(std::string_view text);
 
 }  // namespace kx
 

@@ -129,16 +129,13 @@ std::unique_ptr<Printer> MakeSystemPrinter(const std::filesystem::path& director
   if (command && *command) {
     const std::string_view c = command;
     if (c == "pdf" || c.substr(0, 4) == "pdf:") {
-      const PdfSettings settings = ReadPdfSettings(c, "/etc/papersize");
-      PdfDelivery deliver = NumberedPdfFiles(directory);
-      if (!settings.command.empty()) {
-        deliver = [command = settings.command](std::string_view pdf) {
-          PipePrinter pipe(command);
-          pipe.Write(pdf);
-          pipe.Finish();
-        };
-      }
-      return std::make_unique<PdfPrinter>(setup, settings, std::move(deliver));
+      const std::string printer(c);
+      // Only the kind of delivery is known now; the rest is read as each
+      // job starts.
+      const std::string pipe_to = PdfCommand(printer);
+      return std::make_unique<PdfPrinter>(
+          setup, [printer](PdfJob job) { return ReadPdfSettings(printer, kSystemPapersizeFile, job); },
+          pipe_to.empty() ? NumberedPdfFiles(directory) : PdfToCommand(pipe_to));
     }
     return std::make_unique<PipePrinter>(command);
   }

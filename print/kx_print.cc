@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/console_input.h"
 #include "common/database_name.h"
 #include "common/header_file.h"
 #include "common/numeric_value.h"
@@ -324,6 +325,8 @@ ProgramExit PrintProgram::HandOver(const std::string& program, const std::string
 }  // namespace
 
 ProgramExit RunKxPrint(Platform& platform, ChainContext& context) {
+  // A print command that hangs is given up on with Escape.
+  ScopedWaitInterrupt escape(platform.printer, [&platform] { return EscapeWaiting(platform.console); });
   PrintProgram program(platform, context);
   return program.Run();
 }

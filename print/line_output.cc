@@ -3,6 +3,7 @@
 #include "common/console_input.h"
 #include "common/screen.h"
 #include "platform/file_error.h"
+#include "platform/printer.h"
 
 namespace kx {
 
@@ -10,10 +11,17 @@ namespace {
 
 // Shows a message on row 24 and a prompt on row 25 and reads a plain line
 // from the keyboard; what is typed is ignored. The screen is left as it was.
-// Returns false when the user pressed Escape instead.
-bool AwaitUser(Console& console, std::string_view message, std::string_view prompt) {
+// Returns false when the user pressed Escape instead. A device that said
+// why it refused (a printer setting, a print command) has its reason shown
+// on row 23.
+bool AwaitUser(Console& console, std::string_view message, std::string_view prompt, const FileError& error) {
   const int row = console.cursor_row(), col = console.cursor_col();
   const std::string blank(static_cast<size_t>(console.width() - 1), ' ');
+  const bool reason = dynamic_cast<const PrintJobRefused*>(&error) != nullptr;
+  if (reason) {
+    WriteAt(console, kScreenRows - 2, 1, blank);
+    WriteAt(console, kScreenRows - 2, 1, std::string(error.what()).substr(0, blank.size()));
+  }
   WriteAt(console, kScreenRows - 1, 1, blank);
   WriteAt(console, kScreenRows - 1, 1, message);
   WriteAt(console, kScreenRows, 1, blank);
@@ -31,6 +39,7 @@ bool AwaitUser(Console& console, std::string_view message, std::string_view prom
       break;
     }
   }
+  if (reason) WriteAt(console, kScreenRows - 2, 1, blank);
   WriteAt(console, kScreenRows - 1, 1, blank);
   WriteAt(console, kScreenRows, 1, blank);
   console.Locate(row, col);
@@ -44,8 +53,8 @@ void OpenDevice(OutputDevice& device, Console& console) {
     try {
       device.Open();
       return;
-    } catch (const FileError&) {
-      if (!AwaitUser(console, "Please turn on the printer,", "  then press [Enter]")) throw EscapePressed{};
+    } catch (const FileError& e) {
+      if (!AwaitUser(console, "Please turn on the printer,", "  then press [Enter]", e)) throw EscapePressed{};
     }
   }
 }
@@ -119,8 +128,8 @@ void LineOutput::UntilReady(Step step) {
     try {
       step();
       return;
-    } catch (const FileError&) {
-      if (!AwaitUser(console_, "Make output device ready, then", "press [Enter]")) {
+    } catch (const FileError& e) {
+      if (!AwaitUser(console_, "Make output device ready, then", "press [Enter]", e)) {
         // Given up: nothing more reaches the device, and a file it was
         // writing is not left behind.
         abandoned_ = true;

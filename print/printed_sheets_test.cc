@@ -22,6 +22,7 @@
 #include "platform/pdf_printer.h"
 #include "print/kx_print.h"
 #include "testing/headless_machine.h"
+#include "testing/pdf_document.h"
 #include "testing/sample_database.h"
 #include "testing/terminal_session.h"
 
@@ -43,15 +44,6 @@ fs::path OnlyDocument(const HeadlessMachine& m) {
 void KeepPicture(const fs::path& pdf, const std::string& name) {
   const char* dir = std::getenv("KX_PICTURE_DIR");
   if (dir && *dir) fs::copy_file(pdf, fs::path(dir) / name, fs::copy_options::overwrite_existing);
-}
-
-int PageCount(const fs::path& pdf) {
-  std::istringstream info(RunCommand("pdfinfo '" + pdf.string() + "'"));
-  std::string line;
-  while (std::getline(info, line)) {
-    if (line.rfind("Pages:", 0) == 0) return std::stoi(line.substr(6));
-  }
-  return 0;
 }
 
 // A line's words, one blank between them.
@@ -110,7 +102,7 @@ TEST(PrintedSheets, ReportPagesAreTheLinePrintersPages) {
                     script)
                    .keys_ran_out);
   const fs::path doc = OnlyDocument(m);
-  ASSERT_EQ(PageCount(doc), 3);
+  ASSERT_EQ(PdfPageCount(doc), 3);
   for (int p = 1; p <= 3; ++p) {
     const std::vector<std::string> text =
         TextLines(RunCommand("pdftotext -layout -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" +
@@ -123,6 +115,57 @@ TEST(PrintedSheets, ReportPagesAreTheLinePrintersPages) {
   // The totals on the last page, as on the line printer.
   EXPECT_EQ(pages[2].back(), "Printed 120 of the 120 records.");
   KeepPicture(doc, "report.pdf");
+}
+
+// Each print job says where it went: the alignment pattern above the
+// question, the report on the line after the run, above the closing menu.
+TEST(PrintedSheets, EachJobSaysWhereItWent) {
+  HeadlessMachine m;
+  OpenSampleDatabase(m, "A:SALES", {{"NAME", 10}, {"AMOUNT#", 8}}, {{"N1", "3"}, {"N2", "6"}});
+  m.WriteFile("A:F.RPT", ":SALES BY NAME\r\n 1\r\n 2\r\n");
+  PdfPrinter pdf(PrinterSetupOf(m.drives), PdfSettings{}, NumberedPdfFiles(m.root()));
+  Platform mine{m.console, m.drives, pdf, m.clock};
+  m.console.Type("F{ENTER}P{ENTER}Y{ENTER}");
+  try {
+    RunKxPrint(mine, m.context);
+  } catch (const KeysExhausted&) {
+  }
+  EXPECT_EQ(m.console.RowText(23), "Printed to LPT1-0001.pdf") << m.console.Dump();
+  // A report printed without a pattern.
+  HeadlessMachine n;
+  OpenSampleDatabase(n, "A:SALES", {{"NAME", 10}, {"AMOUNT#", 8}}, {{"N1", "3"}, {"N2", "6"}});
+  n.WriteFile("A:F.RPT", ":SALES BY NAME\r\n 1\r\n 2\r\n");
+  PdfPrinter second(PrinterSetupOf(n.drives), PdfSettings{}, NumberedPdfFiles(n.root()));
+  ASSERT_TRUE(n.Run(
+                   [&](Platform& p, ChainContext& c) {
+                     Platform with{p.console, p.drives, second, p.clock};
+                     return RunKxPrint(with, c);
+                   },
+                   "F{ENTER}P{ENTER}N{ENTER}{ENTER}A{ENTER}{WAIT}")
+                  .keys_ran_out);
+  const std::string screen = n.console.Dump();
+  const size_t note = screen.find("Printed to LPT1-0001.pdf"), menu = screen.find("(L)List (S)Sort (F)kx-Base (Q)Quit");
+  ASSERT_NE(note, std::string::npos) << screen;
+  EXPECT_LT(note, menu) << screen;
+}
+
+// A wrong setting of the PDF printer refuses the report with the reason
+// above the question; the program was running all along.
+TEST(PrintedSheets, AWrongSettingIsShownWhenTheJobIsRefused) {
+  HeadlessMachine m;
+  OpenSampleDatabase(m, "A:SALES", {{"NAME", 10}, {"AMOUNT#", 8}}, {{"N1", "3"}});
+  m.WriteFile("A:F.RPT", ":SALES BY NAME\r\n 1\r\n 2\r\n");
+  ::setenv("KX_PRINTER", "pdf", 1);
+  ::setenv("KX_PDF_MARGIN", "0x10", 1);
+  std::unique_ptr<Printer> printer = MakeSystemPrinter(m.root());
+  Platform mine{m.console, m.drives, *printer, m.clock};
+  m.console.Type("F{ENTER}P{ENTER}");
+  EXPECT_THROW(RunKxPrint(mine, m.context), KeysExhausted);
+  ::unsetenv("KX_PRINTER");
+  ::unsetenv("KX_PDF_MARGIN");
+  EXPECT_EQ(m.console.RowText(23), "KX_PDF_MARGIN must be millimetres from 0 to 50 (for example 6.35), not \"0x10\".")
+      << m.console.Dump();
+  EXPECT_EQ(m.console.RowText(24), "Please turn on the printer,");
 }
 
 struct Sheet {
@@ -145,34 +188,6 @@ void PrintTo(const Sheet& s, std::ostream* os) { *os << s.name; }
 const Sheet kLetter{"Letter", Paper::kLetter, 60, 14.8, 6, 10, "3\n31\n", 25,
                     kInch / 2, kInch * 3 / 16, kInch * 11 / 4, kInch, kInch * 21 / 8, kInch};
 const Sheet kA4{"A4", Paper::kA4, 63, 17.3, 9, 7, "4\n30\n", 24, 15.15, 7.2, 66, 38.1, 63.5, 38.1};
-
-struct Word {
-  int page;
-  double x0, y0, x1, y1;  // points
-  std::string text;
-};
-
-double Attribute(const std::string& tag, const std::string& name) {
-  const size_t at = tag.find(name + "=\"");
-  return at == std::string::npos ? -1 : std::stod(tag.substr(at + name.size() + 2));
-}
-
-// The words of pdftotext -bbox, with their pages.
-std::vector<Word> WordBoxes(const fs::path& pdf) {
-  const std::string html = RunCommand("pdftotext -bbox '" + pdf.string() + "' -");
-  std::vector<Word> words;
-  int page = 0;
-  for (size_t at = 0; (at = html.find('<', at)) != std::string::npos; ++at) {
-    if (html.compare(at, 6, "<page ") == 0) ++page;
-    if (html.compare(at, 6, "<word ") != 0) continue;
-    const size_t close = html.find('>', at);
-    const size_t end = html.find("</word>", close);
-    const std::string tag = html.substr(at, close - at);
-    words.push_back(Word{page, Attribute(tag, "xMin"), Attribute(tag, "yMin"), Attribute(tag, "xMax"),
-                         Attribute(tag, "yMax"), html.substr(close + 1, end - close - 1)});
-  }
-  return words;
-}
 
 class LabelSheet : public ::testing::TestWithParam<Sheet> {};
 
@@ -214,12 +229,12 @@ TEST_P(LabelSheet, EveryLabelLandsInItsCell) {
   }
 
   const fs::path doc = OnlyDocument(m);
-  EXPECT_EQ(PageCount(doc), 3);
-  const std::vector<Word> words = WordBoxes(doc);
+  EXPECT_EQ(PdfPageCount(doc), 3);
+  const std::vector<PdfWord> words = PdfWords(doc);
   ASSERT_FALSE(words.empty());
   std::vector<std::vector<int>> labels_on_page(4);
   const double eps = 0.01;
-  for (const Word& w : words) {
+  for (const PdfWord& w : words) {
     ASSERT_EQ(w.text[0], 'L') << w.text;
     const int k = std::stoi(w.text.substr(1)) - 1;  // from 0
     const int slot = k % per_page;

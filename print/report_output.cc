@@ -157,6 +157,11 @@ void PreparePrinter(PrintSession& s, const ReportFormat& format, ReportOutput& o
     o.out->EndLine();
     // Each pattern is a print job of its own, so it comes out at once.
     o.out->EndPrintJob();
+    const std::string note = s.platform.printer.TakeDeliveryNote();
+    if (!note.empty()) {
+      WriteAt(s.console, kScreenRows - 2, 1, std::string(static_cast<size_t>(s.width() - 1), ' '));
+      WriteAt(s.console, kScreenRows - 2, 1, note);
+    }
   }
 }
 
@@ -537,6 +542,14 @@ void CloseOutput(PrintSession& s, ReportOutput& output) {
     // abandoned, and the closing menu follows.
   }
   output.device.reset();
+  // Where a printed job went, on the line after what the run showed.
+  const std::string note = s.platform.printer.TakeDeliveryNote();
+  if (!note.empty()) {
+    Console& con = s.console;
+    int row = con.cursor_row() + (con.cursor_col() > 1 ? 1 : 0);
+    for (; row > kScreenRows - 3; --row) con.ScrollUp();
+    WriteAt(con, row, 1, note);
+  }
 }
 
 }  // namespace kx
