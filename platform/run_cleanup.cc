@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/live_temp_files.h"
@@ -88,8 +87,11 @@ void EndRunTerminalGone() {
   }
   RemoveLiveTempFiles();
   if (TerminalRestore restore = g_restore.load()) restore();
-  std::fputs("The terminal has gone away; stopping.\n", stderr);
-  std::exit(EXIT_FAILURE);
+  static constexpr char kMessage[] = "The terminal has gone away; stopping.\n";
+  (void)!::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  // Ended as its hang-up would end it: nothing that runs at a normal exit
+  // (which may write to the terminal, or wait) runs now.
+  ::_exit(EXIT_FAILURE);
 }
 
 StopSignalsHeld::StopSignalsHeld() {
