@@ -39,12 +39,13 @@ bool AwaitUser(Console& console, std::string_view message, std::string_view prom
 
 }  // namespace
 
-void OpenDevice(OutputDevice& device, Console& console) {
+void OpenDevice(OutputDevice& device, Console& console, bool unattended) {
   for (;;) {
     try {
       device.Open();
       return;
     } catch (const FileError&) {
+      if (unattended) throw;
       if (!AwaitUser(console, "Please turn on the printer,", "  then press [Enter]")) throw EscapePressed{};
     }
   }
@@ -120,13 +121,14 @@ void LineOutput::UntilReady(Step step) {
       step();
       return;
     } catch (const FileError&) {
-      if (!AwaitUser(console_, "Make output device ready, then", "press [Enter]")) {
+      if (unattended_ || !AwaitUser(console_, "Make output device ready, then", "press [Enter]")) {
         // Given up: nothing more reaches the device, and a file it was
         // writing is not left behind.
         abandoned_ = true;
         pending_.clear();
         line_.clear();
         device_.Abandon();
+        if (unattended_) throw;
         throw EscapePressed{};
       }
     }

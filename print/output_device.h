@@ -6,11 +6,14 @@
 #ifndef KX_PRINT_OUTPUT_DEVICE_H_
 #define KX_PRINT_OUTPUT_DEVICE_H_
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/file_error.h"
 #include "platform/new_file.h"
 #include "platform/printer.h"
 #include "platform/text_charset.h"
@@ -79,6 +82,31 @@ class DiskFileDevice : public OutputDevice {
  private:
   TextCharset charset_;
   NewFile file_;
+};
+
+// An open stream, a job's standard output: what a list file would hold, in
+// `charset`. What was written cannot be taken back; a stream that refuses a
+// write throws FileError.
+class StreamDevice : public OutputDevice {
+ public:
+  StreamDevice(std::FILE* stream, TextCharset charset) : stream_(stream), charset_(charset) {}
+  void Write(std::string_view bytes) override {
+    const std::string text = EncodeText(bytes, charset_);
+    if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) Fail();
+  }
+  void Close() override {
+    if (std::fflush(stream_) != 0) Fail();
+  }
+
+ private:
+  [[noreturn]] void Fail() {
+    const int error = errno;
+    std::clearerr(stream_);
+    throw FileError(FileErrorFromErrno(error));
+  }
+
+  std::FILE* stream_;
+  TextCharset charset_;
 };
 
 }  // namespace kx
