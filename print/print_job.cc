@@ -26,7 +26,7 @@ namespace kx {
 
 const ProgramInfo kKxPrintInfo{
     .command = "kx-print",
-    .summary = "Report formats, reports with totals, labels and clones of the open database.",
+    .summary = "Report formats, reports with totals, labels and clones of a database.",
     .job_forms = "A:CLIENTS --format NAME [CRITERIA] [--subtotal FIELD] [--title TEXT] [--output WHERE]\n"
                  "A:CLIENTS --format NAME [CRITERIA] --labels [--output WHERE]\n"
                  "A:CLIENTS --format NAME [CRITERIA] --clone B:NEW [--length FIELD=N ...]",
@@ -214,6 +214,19 @@ void CheckWords(const PrintJobWords& w) {
     if (w.subtotal) throw UsageError("--subtotal does not go with --labels: labels have no subtotals");
     if (w.title) throw UsageError("--title does not go with --labels: labels have no title");
   }
+  // A list file or clone named with "!" is protected by a code of its own.
+  const std::optional<std::string>& named = w.clone ? w.clone : w.output;
+  const std::string target = named && *named != "-" && *named != "printer"
+                                 ? OutputName(w.clone ? "--clone" : "--output", *named)
+                                 : "";
+  if (w.clone && target == w.db) throw UsageError(w.db + " is the database listed: its clone needs another name");
+  const bool protected_output = !target.empty() && target.back() == '!';
+  if (protected_output && !w.new_code_file) {
+    throw UsageError(target + " ends with \"!\": give its access code with --new-code-file FILE");
+  }
+  if (!protected_output && w.new_code_file) {
+    throw UsageError("--new-code-file is for a list file or clone whose name ends with \"!\"");
+  }
 }
 
 // A text of the command line in code page 437, as the keyboard would have
@@ -293,12 +306,15 @@ PrintRequest MakeRequest(const PrintJobWords& w, const OpenedDatabase& db, Repor
   if (w.labels && !format.label_mode) {
     throw JobFailure(kJobFailed, file + " has no line break: it prints as a report, not as labels");
   }
-  if (w.title) {
-    if (!format.title.empty()) {
-      throw JobFailure(kJobFailed, file + " has its own title, " + EncodeText(format.title, charset) +
-                                       "; --title is for a format without one");
-    }
-    const std::string title = TypedText("--title", *w.title, charset);
+  if (w.title && !format.title.empty()) {
+    throw JobFailure(kJobFailed, file + " has its own title, " + EncodeText(format.title, charset) +
+                                     "; --title is for a format without one");
+  }
+  // The dialogue asks a report without a title for one; --title is the
+  // answer, and none is an empty answer (which, as there, clears the
+  // format's option codes).
+  if (!w.clone && !w.labels && format.title.empty()) {
+    const std::string title = w.title ? TypedText("--title", *w.title, charset) : "";
     if (static_cast<int>(title.size()) > kMaxTitleLength) throw UsageError("--title takes at most 39 characters");
     SetTitle(format, title);
   }
@@ -350,14 +366,7 @@ PrintRequest MakeRequest(const PrintJobWords& w, const OpenedDatabase& db, Repor
     }
   }
 
-  const bool protected_output = !r.output_name.empty() && r.output_name.back() == '!';
-  if (protected_output && !w.new_code_file) {
-    throw UsageError(r.output_name + " ends with \"!\": give its access code with --new-code-file FILE");
-  }
-  if (!protected_output && w.new_code_file) {
-    throw UsageError("--new-code-file is for a list file or clone whose name ends with \"!\"");
-  }
-  if (protected_output) r.new_key = NewKey(*w.new_code_file, r.output_name, charset);
+  if (w.new_code_file) r.new_key = NewKey(*w.new_code_file, r.output_name, charset);
   r.format = std::move(format);
   return r;
 }
@@ -385,10 +394,6 @@ int RunPrintJob(JobRun& job) {
     return *status;
   }
   CheckWords(words);
-  if (words.clone && OutputName("--clone", *words.clone) == words.db) {
-    throw UsageError(words.db + " is the database listed: its clone needs another name");
-  }
-  if (words.output && *words.output != "-" && *words.output != "printer") OutputName("--output", *words.output);
 
   const OpenedDatabase db = job.Open(words.db, LockMode::kShared);
   Platform& platform = job.platform();
@@ -422,13 +427,16 @@ int RunPrintJob(JobRun& job) {
   try {
     RunPrint(s, request, output);
   } catch (const CloneNotMade& e) {
-    throw JobFailure(kJobFailed, request.output_name + ": " + e.what());
+    throw JobFailure(kJobFailed, request.output_name + ": " + e.why + "; no clone was made");
   } catch (const FileError& e) {
+    // A list file or clone being written is gone with its output; what
+    // went to standard output or a line printer stays.
+    const bool clone = request.kind == PrintKind::kClone;
     std::string where = "standard output";
     if (request.output == OutputKind::kPrinter) where = "the printer";
-    if (request.output == OutputKind::kDisk) where = request.output_name + (request.kind == PrintKind::kClone ? ".DTA" : ".LST");
+    if (request.output == OutputKind::kDisk) where = request.output_name + (clone ? ".DTA" : ".LST");
     std::string message = FileErrorText(e, where);
-    if (request.output == OutputKind::kDisk) message += "; nothing was written";
+    if (request.output == OutputKind::kDisk) message += clone ? "; no clone was made" : "; nothing was written";
     throw JobFailure(kJobFailed, message);
   }
   job.Summary(Summary(request, output));

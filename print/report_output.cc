@@ -323,7 +323,7 @@ void FinishClone(PrintSession& s, const PrintRequest& request, ReportOutput& o) 
     o.clone_files->Finish(CloneFields(request.format, s.fields(), request.new_lengths), request.new_key);
   } catch (const FileError& e) {
     CloseOutput(s, o);
-    throw CloneNotMade(std::string("No clone made: ") + e.what());
+    throw CloneNotMade(e.what());
   }
   CloseOutput(s, o);
   ClearScreen(s.console);

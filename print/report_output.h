@@ -75,7 +75,8 @@ struct ReportOutput {
 
 // A clone that could not be put in place; nothing of it is left.
 struct CloneNotMade : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit CloneNotMade(const std::string& why) : std::runtime_error("No clone made: " + why), why(why) {}
+  std::string why;  // the file error that prevented it
 };
 
 // Opens the output the request names and, for the printer, sends the
