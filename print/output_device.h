@@ -20,6 +20,16 @@
 
 namespace kx {
 
+// Whether code page 437 text reads the same in `charset`: always in code
+// page 437, and in UTF-8 when it is ASCII (most reports are).
+inline bool IsPlainText(std::string_view cp437, TextCharset charset) {
+  if (charset == TextCharset::kCp437) return true;
+  for (const char c : cp437) {
+    if (static_cast<unsigned char>(c) >= 128) return false;
+  }
+  return true;
+}
+
 class OutputDevice {
  public:
   virtual ~OutputDevice() = default;
@@ -73,7 +83,13 @@ class DiskFileDevice : public OutputDevice {
       : charset_(charset) {
     file_.Create(path);
   }
-  void Write(std::string_view bytes) override { file_.Append(EncodeText(bytes, charset_)); }
+  void Write(std::string_view bytes) override {
+    if (IsPlainText(bytes, charset_)) {
+      file_.Append(bytes);
+    } else {
+      file_.Append(EncodeText(bytes, charset_));
+    }
+  }
   void Close() override {
     if (file_.is_open()) file_.Commit();
   }
@@ -91,7 +107,9 @@ class StreamDevice : public OutputDevice {
  public:
   StreamDevice(std::FILE* stream, TextCharset charset) : stream_(stream), charset_(charset) {}
   void Write(std::string_view bytes) override {
-    const std::string text = EncodeText(bytes, charset_);
+    const bool plain = IsPlainText(bytes, charset_);
+    const std::string encoded = plain ? std::string() : EncodeText(bytes, charset_);
+    const std::string_view text = plain ? bytes : std::string_view(encoded);
     if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) Fail();
   }
   void Close() override {

@@ -45,10 +45,15 @@ void Pause(PrintSession& s, std::string_view text) {
 // The records of a run, each read once in index order. The data file and
 // the index entries beyond the cache are read through read-only mappings,
 // so that a record costs no system call; where a file cannot be mapped the
-// session's own reads serve.
+// session's own reads serve. Only the fields the run looks at are taken
+// out of a record, into strings kept from record to record.
 class RecordSource {
  public:
-  explicit RecordSource(PrintSession& s) : s_(s), record_(static_cast<size_t>(s.layout.record_size()), '\0') {
+  RecordSource(PrintSession& s, const PrintRequest& request)
+      : s_(s),
+        record_(static_cast<size_t>(s.layout.record_size()), '\0'),
+        values_(s.layout.fields.size()),
+        used_(FieldsUsed(request, s.layout.fields.size())) {
     try {
       data_.OpenReadOnly(s.platform.drives.Resolve(s.ctx.database + ".DTA"), record_.size(), kMaxRecords + 1);
       index_.OpenReadOnly(s.platform.drives.Resolve(s.ctx.database + ".INX"),
@@ -67,18 +72,46 @@ class RecordSource {
     return entry;
   }
 
-  std::vector<std::string> Values(int record) {
-    if (!mapped_) return s_.RecordValues(record);
+  // The field values of data record r, valid until the next call; a field
+  // the run does not look at is left empty.
+  const std::vector<std::string>& Values(int record) {
+    if (!mapped_) {
+      values_ = s_.RecordValues(record);
+      return values_;
+    }
     if (record < 1) throw FileError(err::kBadRecordNumber);
     data_.Read(record, record_.data());
     Unscramble(record_, static_cast<uint16_t>(record), s_.key);
-    return SplitRecord(s_.layout, record_);
+    const Layout& layout = s_.layout;
+    for (size_t i = 0; i < values_.size(); ++i) {
+      if (!used_[i]) continue;
+      values_[i].assign(record_, static_cast<size_t>(layout.starts[i]), static_cast<size_t>(layout.fields[i].length));
+    }
+    return values_;
   }
 
  private:
+  // The fields the format, the criteria and the subtotals name; every
+  // field when a computed column may name any of them.
+  static std::vector<bool> FieldsUsed(const PrintRequest& request, size_t count) {
+    std::vector<bool> used(count, false);
+    auto use = [&](int field) {  // 0-based
+      if (field >= 0 && static_cast<size_t>(field) < count) used[static_cast<size_t>(field)] = true;
+    };
+    for (const FormatItem& item : request.format.items) {
+      if (item.kind == ItemKind::kComputed) return std::vector<bool>(count, true);
+      if (item.kind == ItemKind::kField) use(item.number - 1);
+    }
+    for (const SelectionCriterion& c : request.selection.criteria) use(c.field);
+    use(request.subtotal_field - 1);
+    return used;
+  }
+
   PrintSession& s_;
   MappedFile data_, index_;
   std::string record_;
+  std::vector<std::string> values_;
+  std::vector<bool> used_;
   bool mapped_ = false;
 };
 
@@ -126,7 +159,7 @@ class Run {
   ReportOutput& o_;
   LineOutput& out_;
   const std::vector<FieldDef>& fields_;
-  RecordSource source_{s_};
+  RecordSource source_{s_, request_};
   std::string date_;
   int counter_ = 1;
   int in_group_ = 0;
@@ -164,7 +197,7 @@ void Run::Go() {
     const std::string entry = source_.Entry(p);
     if (IsIndexEnd(entry)) break;
     if (IsDeletedEntry(entry)) continue;
-    const std::vector<std::string> values = source_.Values(EntryRecordNumber(entry));
+    const std::vector<std::string>& values = source_.Values(EntryRecordNumber(entry));
     ++o_.examined;
     if (!IsSelected(selection, fields_, values)) continue;
     ++o_.printed;
@@ -344,7 +377,9 @@ void OpenOutput(PrintSession& s, const PrintRequest& request, ReportOutput& o) {
     case OutputKind::kPrinter:
       o.device = std::make_unique<PrinterDevice>(s.platform.printer);
       OpenDevice(*o.device, s.console, s.unattended);
-      o.out = std::make_unique<LineOutput>(*o.device, s.console, 1);
+      // Each line reaches the printer as it ends while somebody watches; a
+      // job's go in the batches of a list file.
+      o.out = std::make_unique<LineOutput>(*o.device, s.console, s.unattended ? kDiskBatchBytes : 1);
       o.out->set_unattended(s.unattended);
       o.out->Write(request.format.report_width < 81 ? s.printer.normal_width_codes
                                                     : s.printer.compressed_width_codes);
