@@ -32,8 +32,8 @@ struct Started {
 };
 
 // Starts kx-print in the data folder `root` as cron would, with
-// KX_PRINTER=pdf.
-Started StartPrintJob(const fs::path& root, const std::vector<std::string>& args) {
+// KX_PRINTER=pdf and the paper `paper` (empty: as the system has it).
+Started StartPrintJob(const fs::path& root, const std::vector<std::string>& args, const char* paper = "") {
   const std::string program = (BinDir() / "kx-print").string();
   std::vector<char*> argv = {const_cast<char*>("kx-print")};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -52,6 +52,7 @@ Started StartPrintJob(const fs::path& root, const std::vector<std::string>& args
     ::unsetenv("TERM");
     ::unsetenv("KX_CHAIN_FD");
     ::setenv("KX_PRINTER", "pdf", 1);
+    if (*paper != '\0') ::setenv("KX_PAPER", paper, 1);
     if (::chdir(root.c_str()) == 0) ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
@@ -92,6 +93,19 @@ TEST(PrintJobProcess, CronPrintsAReportToPdf) {
   for (const char* word : {"MONTHLY SALES", "CLARK", "Printed 3 of the 3 records."}) {
     EXPECT_NE(text.find(word), std::string::npos) << word << " in\n" << text;
   }
+}
+
+// A printer setting that makes no printer fails the job with its reason.
+TEST(PrintJobProcess, ABadPrinterSettingIsNamed) {
+  HeadlessMachine m;
+  WriteSampleDatabase(m, "A:CLIENTS", kFields, {{"ADAMS", "BOSTON", "12.50"}});
+  m.WriteFile("A:SALES.RPT", ":SALES\r\n 1\r\n");
+  std::string output;
+  const int status = Finish(
+      StartPrintJob(m.root(), {"A:CLIENTS", "--format", "SALES", "--output", "printer"}, "a5"), &output);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(output, "kx-print: KX_PAPER must be letter or a4, not \"a5\".\n");
 }
 
 TEST(PrintJobProcess, KilledWhileWritingAListFileLeavesNoTemporaryFile) {
