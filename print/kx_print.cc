@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "common/database_name.h"
-#include "common/header_file.h"
 #include "common/numeric_value.h"
+#include "common/open_database.h"
 #include "common/screen.h"
 #include "platform/database_lock.h"
 #include "platform/file_error.h"
-#include "common/open_database.h"
 #include "print/format_definition.h"
 #include "print/output_questions.h"
 #include "print/print_session.h"
