@@ -144,7 +144,9 @@ void Take(PrintJobWords& w, int id, const std::string& value) {
       w.joined = false;
       return;
     case kCompare:
-      if (!open || last->has_compare) throw UsageError("--compare belongs to a criterion: --field NAME --compare OP --value TEXT");
+      if (!open || last->has_compare) {
+        throw UsageError("--compare belongs to a criterion: --field NAME --compare OP --value TEXT");
+      }
       if (value != "<" && value != "=" && value != ">" && value != "<>") {
         throw UsageError("--compare takes <, =, > or <>, not '" + value + "'");
       }
@@ -152,7 +154,9 @@ void Take(PrintJobWords& w, int id, const std::string& value) {
       last->has_compare = true;
       return;
     case kValue:
-      if (!open || last->has_value) throw UsageError("--value belongs to a criterion: --field NAME --compare OP --value TEXT");
+      if (!open || last->has_value) {
+        throw UsageError("--value belongs to a criterion: --field NAME --compare OP --value TEXT");
+      }
       if (value.empty()) throw UsageError("--value takes a text of at least one character");
       last->value = value;
       last->has_value = true;
@@ -254,8 +258,8 @@ class FieldFinder {
     if (f >= 0) return f;
     std::string names;
     for (const FieldDef& field : db_.layout.fields) names += (names.empty() ? "" : ", ") + field.name;
-    throw JobFailure(kJobFailed, option + " " + name + ": " + db_.db + " has no field whose name begins so; its fields: " +
-                                     EncodeText(names, charset_));
+    throw JobFailure(kJobFailed, option + " " + name + ": " + db_.db +
+                                     " has no field whose name begins so; its fields: " + EncodeText(names, charset_));
   }
 
  private:
@@ -291,7 +295,9 @@ ScrambleKey NewKey(const std::string& path, const std::string& name, TextCharset
   } catch (const AccessCodeFileError& e) {
     throw JobFailure(kJobFailed, e.what());
   }
-  if (code.empty()) throw JobFailure(kJobFailed, path + " holds an empty code; " + name + " needs a code to protect it");
+  if (code.empty()) {
+    throw JobFailure(kJobFailed, path + " holds an empty code; " + name + " needs a code to protect it");
+  }
   const ScrambleKey key = DeriveKey(code);
   WipeString(code);
   return key;
@@ -412,8 +418,9 @@ int RunPrintJob(JobRun& job) {
   context.entry_size = static_cast<int16_t>(db.layout.entry_size);
   context.field_count = static_cast<int16_t>(db.layout.field_count());
   for (int i = 1; i <= db.layout.field_count(); ++i) {
-    context.field_names[static_cast<size_t>(i)] = db.layout.fields[static_cast<size_t>(i - 1)].name;
-    context.field_lengths[static_cast<size_t>(i)] = static_cast<int16_t>(db.layout.fields[static_cast<size_t>(i - 1)].length);
+    const FieldDef& field = db.layout.fields[static_cast<size_t>(i - 1)];
+    context.field_names[static_cast<size_t>(i)] = field.name;
+    context.field_lengths[static_cast<size_t>(i)] = static_cast<int16_t>(field.length);
   }
   PrintSession s(platform, context);
   s.unattended = true;

@@ -161,8 +161,10 @@ TEST(PrintJob, RefusalsWriteNothing) {
        "--compare takes <, =, > or <>, not '=>'"},
       {"an unfinished criterion", {"--format", "SALES", "--field", "NAME", "--compare", "="}, kJobUsage,
        "criterion 1 needs --compare OP and --value TEXT"},
-      {"criteria not joined", {"--format", "SALES", "--field", "NAME", "--compare", "=", "--value", "A", "--field", "CITY"},
-       kJobUsage, "criteria are joined by --and or --or"},
+      {"criteria not joined",
+       {"--format", "SALES", "--field", "NAME", "--compare", "=", "--value", "A", "--field", "CITY"},
+       kJobUsage,
+       "criteria are joined by --and or --or"},
       {"a join at the end", {"--format", "SALES", "--field", "NAME", "--compare", "=", "--value", "A", "--or"},
        kJobUsage, "--and or --or at the end joins nothing"},
       {"eleven criteria", eleven, kJobUsage, "at most ten criteria"},
@@ -178,8 +180,10 @@ TEST(PrintJob, RefusalsWriteNothing) {
        "A:SALES.RPT has its own title, SALES"},
       {"labels of a one-line format", {"--format", "SALES", "--labels", "--output", "B:OUT"}, kJobFailed,
        "A:SALES.RPT has no line break"},
-      {"a value longer than its field", {"--format", "SALES", "--field", "CITY", "--compare", "=", "--value", "WASHINGTON DC"},
-       kJobFailed, "--value 'WASHINGTON DC' is longer than the field CITY (10 characters)"},
+      {"a value longer than its field",
+       {"--format", "SALES", "--field", "CITY", "--compare", "=", "--value", "WASHINGTON DC"},
+       kJobFailed,
+       "--value 'WASHINGTON DC' is longer than the field CITY (10 characters)"},
       {"a length of an unknown field", {"--format", "SALES", "--clone", "B:NEW", "--length", "ZIP=5"}, kJobFailed,
        "--length ZIP: A:CLIENTS has no field whose name begins so; its fields: NAME, CITY, AMOUNT#"},
   };
@@ -220,7 +224,9 @@ TEST(PrintJob, ADeviceThatIsNotReadyFailsTheJob) {
     const auto before = m.DriveFiles();
     JobResult job;
     {
-      ScopedFileFaults full({.fail_at = 1, .error = ENOSPC, .ops = static_cast<int>(FileOp::kWrite), .keep_failing = true});
+      const FaultPlan disk_full{
+          .fail_at = 1, .error = ENOSPC, .ops = static_cast<int>(FileOp::kWrite), .keep_failing = true};
+      ScopedFileFaults full(disk_full);
       job = m.RunJob(KxPrintJob, Job(c.args));
     }
     EXPECT_EQ(job.status, kJobFailed);

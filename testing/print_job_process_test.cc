@@ -120,7 +120,9 @@ TEST(PrintJobProcess, KilledWhileWritingAListFileLeavesNoTemporaryFile) {
   }
   std::vector<std::vector<std::string>> records(9998, std::vector<std::string>(41));
   for (size_t r = 0; r < records.size(); ++r) {
-    for (size_t f = 0; f < 41; ++f) records[r][f] = "RECORD " + std::to_string(r + 1) + " FIELD " + std::to_string(f + 1);
+    for (size_t f = 0; f < 41; ++f) {
+      records[r][f] = "RECORD " + std::to_string(r + 1) + " FIELD " + std::to_string(f + 1);
+    }
   }
   WriteSampleDatabase(m, "A:BIG", fields, records);
   m.WriteFile("A:ALL.RPT", format);
