@@ -101,6 +101,7 @@ struct Figure {
   std::string what;  // our run
   std::string peer;  // what the peer is
   std::vector<double> ours, peers, cps;
+  const char* base = "cp";  // what `cps` times
 };
 
 void Print(const Figure& f, int runs) {
@@ -111,8 +112,8 @@ void Print(const Figure& f, int runs) {
     }
   }
   const double ours = Median(f.ours), peer = Median(f.peers), cp = Median(f.cps);
-  std::printf("  %-38s %8.1f ms | %-36s %8.1f ms | ratio %5.2f | to cp (%6.1f ms) %5.2f\n", f.what.c_str(), ours,
-              f.peer.c_str(), peer, ours / peer, cp, ours / cp);
+  std::printf("  %-38s %8.1f ms | %-36s %8.1f ms | ratio %5.2f | to %-7s (%6.1f ms) %5.2f\n", f.what.c_str(), ours,
+              f.peer.c_str(), peer, ours / peer, f.base, cp, ours / cp);
 }
 
 std::string Strings(const std::vector<fs::path>& files) {
@@ -154,6 +155,10 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
   const std::string cp_command = "cp" + Strings(files) + " '" + (root / "CP").string() + "'";
   const std::string data_file = files[2].string(), data_copy = (root / "CP" / "BENCH.DTA").string();
   const std::string cp_sync = "cp '" + data_file + "' '" + data_copy + "' && sync '" + data_copy + "'";
+  // Every file of the database copied and made durable.
+  std::string copies;
+  for (const fs::path& f : files) copies += " '" + (root / "CP" / f.filename()).string() + "'";
+  const std::string cp_files_sync = cp_command + " && sync" + copies;
 
   const std::string enter = "\r";
   const std::string f7 = "\x1b[18~", f8 = "\x1b[19~";
@@ -174,6 +179,8 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
       {"kx-base, FIN NAME (terminal)", "grep -c of the name in the data", {}, {}, {}},
       {"kx-util, copy (terminal)", "cp + sync of the data file", {}, {}, {}},
       {"kx-base, report to printer (terminal)", "awk: the same columns and total", {}, {}, {}},
+      {"kx-print, report to printer (command)", "awk: the same columns and total", {}, {}, {}, "cp+sync"},
+      {"kx-print, report to list file (command)", "awk: the same columns and total", {}, {}, {}, "cp+sync"},
   };
   // The report: NAME, CITY and AMOUNT# of every record and the total; awk
   // cuts the same columns from the data file and adds the amounts.
@@ -188,6 +195,7 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
   // What every terminal figure of kx-base holds besides its work: starting,
   // opening the database (reading its index) and ending.
   std::vector<double> open_and_quit;
+  std::string terminal_printed;  // the report of the terminal run
   for (int run = 0; run < runs; ++run) {
     open_and_quit.push_back(bench::TimeOnTerminal(base_run(quit_base)));
     auto cp = [&] { return bench::TimeProcess({.args = {"sh", "-c", cp_command}}); };
@@ -268,6 +276,29 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
                                                    .output = root / "awk.out",
                                                    .c_locale = true}));
     figures[6].cps.push_back(cp());
+    terminal_printed = bench::ReadAll(root / "LPT1.PRN");
+
+    // The same report as a job from the command line, to the printer and
+    // to a list file (written whole and made durable).
+    const std::vector<std::string> report_job = {(bin / "kx-print").string(), "A:BENCH", "--format", "BENCH",
+                                                 "--quiet"};
+    auto job_to = [&](const std::string& where) {
+      std::vector<std::string> args = report_job;
+      args.insert(args.end(), {"--output", where});
+      return bench::TimeProcess({.args = args, .folder = root});
+    };
+    fs::remove(root / "LPT1.PRN");
+    figures[7].ours.push_back(job_to("printer"));
+    figures[7].peers.push_back(bench::TimeProcess({.args = {"awk", awk_program, data_file},
+                                                   .output = root / "awk.out",
+                                                   .c_locale = true}));
+    figures[7].cps.push_back(bench::TimeProcess({.args = {"sh", "-c", cp_files_sync}}));
+    fs::remove(root / "B" / "SALES.LST");
+    figures[8].ours.push_back(job_to("B:SALES"));
+    figures[8].peers.push_back(bench::TimeProcess({.args = {"awk", awk_program, data_file},
+                                                   .output = root / "awk.out",
+                                                   .c_locale = true}));
+    figures[8].cps.push_back(bench::TimeProcess({.args = {"sh", "-c", cp_files_sync}}));
   }
 
   int failures = 0;
@@ -292,8 +323,17 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
     std::fprintf(stderr, "the export does not hold every record\n");
     ++failures;
   }
-  if (bench::ReadAll(root / "LPT1.PRN").find(db.records.back()[0].substr(0, 20)) == std::string::npos) {
+  if (terminal_printed.find(db.records.back()[0].substr(0, 20)) == std::string::npos) {
     std::fprintf(stderr, "the report does not show the last record\n");
+    ++failures;
+  }
+  // The job's printout and list file hold the terminal run's report (the
+  // time of day in the page headings aside).
+  const std::string job_printed = bench::ReadAll(root / "LPT1.PRN");
+  const std::string job_listed = bench::ReadAll(root / "B" / "SALES.LST");
+  if (job_printed.size() != terminal_printed.size() || job_listed.size() + 1 != job_printed.size() ||
+      job_listed.find(db.records.back()[0].substr(0, 20)) == std::string::npos) {
+    std::fprintf(stderr, "the report of the job differs from the terminal run's\n");
     ++failures;
   }
   std::printf("%s, %s in all: median of %d runs, every time a whole process\n", db.what,

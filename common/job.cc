@@ -128,6 +128,10 @@ int RunJob(JobHost& host, const ProgramInfo& info, int argc, const char* const* 
     return fail(kJobFailed, e.what());
   } catch (const std::bad_alloc&) {
     return fail(kJobFailed, "out of memory");
+  } catch (const std::runtime_error& e) {
+    // A setting that makes no printer (KX_PRINTER=pdf with KX_PAPER=a5,
+    // say) names itself.
+    return fail(kJobFailed, e.what());
   }
 }
 

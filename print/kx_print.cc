@@ -1,20 +1,18 @@
 #include "print/kx_print.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/console_input.h"
-#include "common/database_name.h"
-#include "common/header_file.h"
 #include "common/numeric_value.h"
+#include "common/open_database.h"
 #include "common/screen.h"
 #include "platform/database_lock.h"
 #include "platform/file_error.h"
-#include "platform/mapped_file.h"
 #include "print/format_definition.h"
+#include "print/output_questions.h"
 #include "print/print_session.h"
 #include "print/record_selection.h"
 #include "print/report_format.h"
@@ -36,11 +34,9 @@ class PrintProgram {
   ProgramExit Run();
 
  private:
-  enum class Start { kReady, kNoDatabase, kWrongCode, kInUse };
+  enum class Start { kReady, kNoDatabase, kWrongCode, kInUse, kUnreadable };
 
   Start StartUp();
-  bool TakeLayoutFromContext();
-  void LoadIndex();
   void ReportCycle();
   ReportFormat ChooseFormat(bool* loaded);
   std::optional<ReportFormat> LoadFormat(const std::string& name);
@@ -55,6 +51,7 @@ class PrintProgram {
 
   PrintSession s_;
   int received_record_count_ = 0;
+  std::string start_problem_;  // kUnreadable: the lock file and what is wrong
   // The output of the current cycle; closed at the closing menu, also when
   // Escape abandoned the cycle.
   ReportOutput output_;
@@ -73,6 +70,7 @@ ProgramExit PrintProgram::Run() {
         s_.console.Beep();
         EndWithMessage(InUseMessage(s_.ctx.database));
         return ProgramExit{};
+      case Start::kUnreadable: return ProgramExit{.error = start_problem_};
       case Start::kReady: break;
     }
     for (;;) {
@@ -120,75 +118,41 @@ void PrintProgram::EndWithMessage(std::string_view text) {
   ClearScreen(s_.console);
 }
 
-bool PrintProgram::TakeLayoutFromContext() {
-  const ChainContext& ctx = s_.ctx;
-  const int count = ctx.field_count;
-  if (!IsValidDatabaseString(ctx.database) || count < 1 || count > kMaxFields) return false;
-  std::vector<FieldDef> fields;
-  for (int i = 1; i <= count; ++i) {
-    const int length = ctx.field_lengths[static_cast<size_t>(i)];
-    if (length < 1 || length > kMaxFieldLength) return false;
-    fields.push_back(FieldDef{ctx.field_names[static_cast<size_t>(i)], length});
-  }
-  s_.layout = MakeLayout(std::move(fields));
-  // Records are cut into fields by the lengths; a record length or entry
-  // size that disagrees with them would read every record wrongly.
-  return std::abs(static_cast<int>(ctx.record_length)) == s_.layout.record_length &&
-         ctx.entry_size == s_.layout.entry_size && ctx.record_count >= 0 && ctx.record_count <= kMaxRecords;
-}
-
 PrintProgram::Start PrintProgram::StartUp() {
   ChainContext& ctx = s_.ctx;
   s_.line_counter = 1;
   s_.printer = ReadPrinterControl(s_.platform.drives, /*bytes_checked=*/true);
   const int width = s_.printer.screen_width == 40 ? 40 : 80;
   s_.console.SetMode(width);
-  if (!TakeLayoutFromContext()) return Start::kNoDatabase;
   // Reports only read the database (a chain from the main program already
   // holds its writer's lock, which serves).
-  if (!s_.platform.locks.Lock(s_.platform.drives, ctx.database, LockMode::kShared)) return Start::kInUse;
+  const OpenedDatabase opened = OpenHandedDatabase(s_.platform.drives, s_.platform.locks, ctx, LockMode::kShared);
+  switch (opened.refusal) {
+    case OpenRefusal::kMissing:
+    case OpenRefusal::kDamaged: return Start::kNoDatabase;
+    case OpenRefusal::kInUse: return Start::kInUse;
+    case OpenRefusal::kUnreadable:
+      start_problem_ = opened.problem;
+      return Start::kUnreadable;
+    case OpenRefusal::kWrongCode:
+    case OpenRefusal::kNone: break;
+  }
+  s_.layout = opened.layout;
   ctx.screen_width = static_cast<int16_t>(width);
   ctx.record_length = static_cast<int16_t>(s_.layout.record_length);
   s_.record_count = ctx.record_count;
   received_record_count_ = ctx.record_count;
-  if (IsProtectedName(ctx.database)) s_.key = DeriveKey(ctx.access_code);
+  s_.key = opened.key;
   SetColours(s_.console, ctx.foreground, ctx.background);
   ClearScreen(s_.console);
   // A key that does not read the header back would show every record as
   // garbage.
-  if (IsProtectedName(ctx.database) && !AccessCodeFits(s_.platform.drives, ctx.database, s_.key)) {
+  if (opened.refusal == OpenRefusal::kWrongCode) {
     s_.console.Beep();
     return Start::kWrongCode;
   }
-  LoadIndex();
+  s_.LoadIndex();
   return Start::kReady;
-}
-
-void PrintProgram::LoadIndex() {
-  const Layout& layout = s_.layout;
-  // Held back for the record, the field values and the report's sums.
-  const size_t reserve =
-      static_cast<size_t>(2 * layout.entry_size + 4 * layout.record_length + 20 * layout.field_count() + 3000);
-  s_.cache.Make(s_.platform.free_memory, reserve, layout.entry_size);
-  WriteAt(s_.console, 12, s_.width() / 2 - 14, "Loading " + s_.ctx.database + " index...");
-  s_.index_file.OpenReadOnly(s_.platform.drives, s_.ctx.database, ".INX", static_cast<size_t>(layout.entry_size),
-                             s_.key);
-  s_.cached_entries = 0;
-  // The entries come from one read-only mapping of the file, not from a
-  // system call each.
-  MappedFile entries;
-  entries.OpenReadOnly(s_.platform.drives.Resolve(s_.ctx.database + ".INX"), static_cast<size_t>(layout.entry_size),
-                       kMaxRecords);
-  std::string entry(static_cast<size_t>(layout.entry_size), '\0');
-  for (int p = 1; p <= kMaxRecords && s_.cache.Holds(p); ++p) {
-    entries.Read(p, entry.data());
-    Unscramble(entry, static_cast<uint16_t>(p), s_.key);
-    if (IsIndexEnd(entry)) break;
-    s_.cache.Put(p, entry);
-    s_.cached_entries = p;
-  }
-  s_.data_file.OpenReadOnly(s_.platform.drives, s_.ctx.database, ".DTA", static_cast<size_t>(layout.record_size()),
-                            s_.key);
 }
 
 void PrintProgram::ReportCycle() {
@@ -200,18 +164,23 @@ void PrintProgram::ReportCycle() {
   std::snprintf(time, sizeof time, "%02d:%02d", now.hour % 100, now.minute % 100);
   output.start_time = time;
 
+  PrintRequest request;
   bool loaded = false;
-  ReportFormat format = ChooseFormat(&loaded);
+  request.format = ChooseFormat(&loaded);
+  ReportFormat& format = request.format;
   if (!loaded) OfferToSave(format);
   if (format.label_mode) {
     format.report_width = format.widest_line;
     const std::string answer = s_.input.Ask(InputRequest{"Labels or Report (L or R):", "LLllRRrr", 101, true});
     if (answer == "R") format.label_mode = false;
   }
-  ChooseOutput(s_, format, output);
-  if (!format.items.empty()) {
-    const Selection selection = AskSelection(s_);
-    RunReport(s_, format, selection, output);
+  request.kind = format.label_mode ? PrintKind::kLabels : PrintKind::kReport;
+  AskOutput(s_, request, output);
+  if (!format.items.empty()) request.selection = AskSelection(s_);
+  try {
+    RunPrint(s_, request, output);
+  } catch (const CloneNotMade& e) {
+    s_.input.Message(e.what());
   }
 }
 

@@ -12,14 +12,27 @@
 //
 // Escape at the first question of the run hands back to the main program;
 // at any later question it abandons the cycle for the closing menu.
+//
+// Its jobs from the command line (print_job.cc) open the database they
+// name themselves and carry out one report, labels or clone through a
+// stored format, with no question asked.
 #ifndef KX_PRINT_KX_PRINT_H_
 #define KX_PRINT_KX_PRINT_H_
 
+#include "common/job.h"
 #include "common/program.h"
+#include "common/program_arguments.h"
 
 namespace kx {
 
+extern const ProgramInfo kKxPrintInfo;
+
 ProgramExit RunKxPrint(Platform& platform, ChainContext& context);
+
+// A job: "A:CLIENTS --format SALES [criteria] [--subtotal CITY] [--title
+// TEXT] [--labels] [--output printer|B:SALES|-]", or a clone "--clone B:NEW
+// [--length FIELD=N ...]" (see kKxPrintInfo).
+int KxPrintJob(JobHost& host, int argc, const char* const* argv);
 
 }  // namespace kx
 

@@ -48,12 +48,13 @@ bool AwaitUser(Console& console, std::string_view message, std::string_view prom
 
 }  // namespace
 
-void OpenDevice(OutputDevice& device, Console& console) {
+void OpenDevice(OutputDevice& device, Console& console, bool unattended) {
   for (;;) {
     try {
       device.Open();
       return;
     } catch (const FileError& e) {
+      if (unattended) throw;
       if (!AwaitUser(console, "Please turn on the printer,", "  then press [Enter]", e)) throw EscapePressed{};
     }
   }
@@ -129,13 +130,14 @@ void LineOutput::UntilReady(Step step) {
       step();
       return;
     } catch (const FileError& e) {
-      if (!AwaitUser(console_, "Make output device ready, then", "press [Enter]", e)) {
+      if (unattended_ || !AwaitUser(console_, "Make output device ready, then", "press [Enter]", e)) {
         // Given up: nothing more reaches the device, and a file it was
         // writing is not left behind.
         abandoned_ = true;
         pending_.clear();
         line_.clear();
         device_.Abandon();
+        if (unattended_) throw;
         throw EscapePressed{};
       }
     }

@@ -9,7 +9,9 @@
 // Escape there abandons the output instead (a list file or clone is
 // removed, the print job dropped) and throws EscapePressed, so that the run
 // ends as at any other Escape. The end of a print job is retried the same
-// way.
+// way. A run that nobody attends (a job from the command line) has nobody
+// to ask: the output is abandoned the same way and the device's FileError
+// thrown.
 //
 // Scrambled output (a list file whose name ends with "!"): each line is
 // scrambled whole, without its line end, at the current scrambling line
@@ -30,8 +32,9 @@
 namespace kx {
 
 // Opens a device, asking the user to turn the printer on until it opens.
-// Escape there throws EscapePressed.
-void OpenDevice(OutputDevice& device, Console& console);
+// Escape there throws EscapePressed. Unattended, the device's FileError is
+// thrown at once.
+void OpenDevice(OutputDevice& device, Console& console, bool unattended = false);
 
 class LineOutput : public LineSink {
  public:
@@ -41,6 +44,8 @@ class LineOutput : public LineSink {
   LineOutput(OutputDevice& device, Console& console, size_t batch_bytes = 0);
 
   void ScrambleWith(const ScrambleKey& key) { key_ = key; }
+  // Nobody to ask when the device is not ready (see above).
+  void set_unattended(bool unattended) { unattended_ = unattended; }
   // What ends a line: CR LF, or for the records of a clone's data file a
   // carriage return alone.
   void set_line_end(std::string_view bytes) { line_end_ = bytes; }
@@ -80,6 +85,7 @@ class LineOutput : public LineSink {
   int scramble_line_ = 0;
   long lines_ended_ = 0;
   bool abandoned_ = false;
+  bool unattended_ = false;
   std::string line_end_ = "\r\n";
   std::string line_;     // the open line
   std::string pending_;  // ended lines not yet written

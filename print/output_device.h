@@ -6,16 +6,29 @@
 #ifndef KX_PRINT_OUTPUT_DEVICE_H_
 #define KX_PRINT_OUTPUT_DEVICE_H_
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/file_error.h"
 #include "platform/new_file.h"
 #include "platform/printer.h"
 #include "platform/text_charset.h"
 
 namespace kx {
+
+// Whether code page 437 text reads the same in `charset`: always in code
+// page 437, and in UTF-8 when it is ASCII (most reports are).
+inline bool IsPlainText(std::string_view cp437, TextCharset charset) {
+  if (charset == TextCharset::kCp437) return true;
+  for (const char c : cp437) {
+    if (static_cast<unsigned char>(c) >= 128) return false;
+  }
+  return true;
+}
 
 class OutputDevice {
  public:
@@ -70,7 +83,13 @@ class DiskFileDevice : public OutputDevice {
       : charset_(charset) {
     file_.Create(path);
   }
-  void Write(std::string_view bytes) override { file_.Append(EncodeText(bytes, charset_)); }
+  void Write(std::string_view bytes) override {
+    if (IsPlainText(bytes, charset_)) {
+      file_.Append(bytes);
+    } else {
+      file_.Append(EncodeText(bytes, charset_));
+    }
+  }
   void Close() override {
     if (file_.is_open()) file_.Commit();
   }
@@ -79,6 +98,33 @@ class DiskFileDevice : public OutputDevice {
  private:
   TextCharset charset_;
   NewFile file_;
+};
+
+// An open stream, a job's standard output: what a list file would hold, in
+// `charset`. What was written cannot be taken back; a stream that refuses a
+// write throws FileError.
+class StreamDevice : public OutputDevice {
+ public:
+  StreamDevice(std::FILE* stream, TextCharset charset) : stream_(stream), charset_(charset) {}
+  void Write(std::string_view bytes) override {
+    const bool plain = IsPlainText(bytes, charset_);
+    const std::string encoded = plain ? std::string() : EncodeText(bytes, charset_);
+    const std::string_view text = plain ? bytes : std::string_view(encoded);
+    if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) Fail();
+  }
+  void Close() override {
+    if (std::fflush(stream_) != 0) Fail();
+  }
+
+ private:
+  [[noreturn]] void Fail() {
+    const int error = errno;
+    std::clearerr(stream_);
+    throw FileError(FileErrorFromErrno(error));
+  }
+
+  std::FILE* stream_;
+  TextCharset charset_;
 };
 
 }  // namespace kx

@@ -1,5 +1,8 @@
 #include "print/print_session.h"
 
+#include "common/screen.h"
+#include "platform/mapped_file.h"
+
 namespace kx {
 
 PrintSession::PrintSession(Platform& platform, ChainContext& context)
@@ -7,6 +10,36 @@ PrintSession::PrintSession(Platform& platform, ChainContext& context)
       console(platform.console),
       ctx(context),
       input(platform.console, context.pending_keys, context.smart_keys) {}
+
+void PrintSession::LoadIndex(bool count_records) {
+  // Held back for the record, the field values and the report's sums.
+  const size_t reserve =
+      static_cast<size_t>(2 * layout.entry_size + 4 * layout.record_length + 20 * layout.field_count() + 3000);
+  cache.Make(platform.free_memory, reserve, layout.entry_size);
+  WriteAt(console, 12, width() / 2 - 14, "Loading " + ctx.database + " index...");
+  index_file.OpenReadOnly(platform.drives, ctx.database, ".INX", static_cast<size_t>(layout.entry_size), key);
+  cached_entries = 0;
+  // The entries come from one read-only mapping of the file, not from a
+  // system call each.
+  MappedFile entries;
+  entries.OpenReadOnly(platform.drives.Resolve(ctx.database + ".INX"), static_cast<size_t>(layout.entry_size),
+                       kMaxRecords);
+  std::string entry(static_cast<size_t>(layout.entry_size), '\0');
+  int p = 1;
+  for (; p <= kMaxRecords; ++p) {
+    const bool cached = cache.Holds(p);
+    if (!cached && !count_records) break;
+    entries.Read(p, entry.data());
+    Unscramble(entry, static_cast<uint16_t>(p), key);
+    if (IsIndexEnd(entry)) break;
+    if (cached) {
+      cache.Put(p, entry);
+      cached_entries = p;
+    }
+  }
+  if (count_records) record_count = p - 1;
+  data_file.OpenReadOnly(platform.drives, ctx.database, ".DTA", static_cast<size_t>(layout.record_size()), key);
+}
 
 std::string PrintSession::IndexEntry(int position) const {
   if (position >= 1 && position <= cached_entries) return std::string(cache.Get(position));

@@ -4,6 +4,7 @@
 #ifndef KX_PRINT_PRINT_SESSION_H_
 #define KX_PRINT_PRINT_SESSION_H_
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,22 @@ struct PrintSession {
   // Escape hands back to the main program until the first question of the
   // run is answered; from then on it leads to the closing menu.
   bool first_question_answered = false;
+  // A job from the command line: nobody at the console, so a device that
+  // is not ready fails the run instead of asking, and the pause at every
+  // new page is not made.
+  bool unattended = false;
+  // Where a job's output "-" goes.
+  std::FILE* standard_output = stdout;
 
   int width() const { return console.width(); }
   const std::vector<FieldDef>& fields() const { return layout.fields; }
+
+  // Shows "Loading A:X index...", fills the index cache from the index
+  // file and opens the index and data files for reading. With
+  // `count_records`, record_count becomes the number of entries before the
+  // index's end (at most 9,999), as the main program counts them; else it
+  // stays as the chain context gave it.
+  void LoadIndex(bool count_records = false);
 
   // Index entry p (1-based), from the cache when it holds p, else from the
   // index file; unscrambled.

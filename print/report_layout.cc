@@ -65,14 +65,19 @@ void WriteDetail(const ReportFormat& format, const std::vector<FieldDef>& fields
       case ItemKind::kField: {
         const size_t i = static_cast<size_t>(item.number - 1);
         if (item.number < 1 || i >= values.size() || i >= fields.size()) break;
-        std::string value = FitToLength(values[i], fields[i].length);
+        const size_t length = static_cast<size_t>(fields[i].length);
         if (IsNumericField(fields[i].name)) {
-          value = RightAligned(value);
+          const std::string value = RightAligned(FitToLength(values[i], fields[i].length));
           const double v = NumericValue(value);
           totals.field_total[i + 1] += v;
           totals.field_subtotal[i + 1] += v;
+          if (detail) out.Write(value);
+        } else if (detail && values[i].size() == length) {
+          out.Write(values[i]);
+        } else if (detail) {
+          out.Write(FitToLength(values[i], fields[i].length));
         }
-        if (detail) out.Write(value + " ");
+        if (detail) out.Write(" ");
         break;
       }
       case ItemKind::kLineBreak:

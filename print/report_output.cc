@@ -7,12 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "common/access_code.h"
-#include "common/chain_context.h"
 #include "common/form_position.h"
 #include "common/numeric_value.h"
 #include "common/screen.h"
-#include "platform/database_lock.h"
 #include "platform/file_error.h"
 #include "platform/mapped_file.h"
 #include "platform/text_charset.h"
@@ -29,161 +26,6 @@ namespace {
 constexpr size_t kDiskBatchBytes = 64 * 1024;
 constexpr int kScreenLinesPerPage = 24;
 constexpr int kEscapeHintRow = 22;
-constexpr int kAccessCodeDots = 69;
-
-bool SameDatabase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
-// The format's items, as the new lengths are chosen for its fields.
-void ShowCloneItems(PrintSession& s, const ReportFormat& format) {
-  ClearScreen(s.console);
-  for (size_t i = 0; i < format.items.size(); ++i) {
-    const FormatItem& item = format.items[i];
-    // Items count from 1: item 1 on row 3, item 22 on row 2 of the second column.
-    const int row = static_cast<int>((i + 1) % 22) + 2;
-    const int column = static_cast<int>((i + 1) / 22) * 40 + 1;
-    if (column > s.width()) break;
-    std::string shown;
-    switch (item.kind) {
-      case ItemKind::kText: shown = item.stored; break;
-      case ItemKind::kRecordNumber: shown = "*"; break;
-      case ItemKind::kField: shown = s.fields()[static_cast<size_t>(item.number - 1)].name; break;
-      default: shown = ">" + std::to_string(-static_cast<long>(NumericValue(item.stored))); break;
-    }
-    WriteAt(s.console, row, column, shown.substr(0, static_cast<size_t>(std::min(39, s.width() - column))));
-  }
-}
-
-void AskNewLengths(PrintSession& s, const ReportFormat& format, ReportOutput& o) {
-  ConsoleInput& in = s.input;
-  o.new_lengths.clear();
-  for (const FieldDef& f : s.fields()) o.new_lengths.push_back(f.length);
-  if (in.AskYesNo("Change any field lengths? (Y or N):") == 'N') return;
-  ShowCloneItems(s, format);
-  for (;;) {
-    const std::string answer =
-        in.Ask(InputRequest{"Which field to change:", std::string(kAnyCharacter), 12, false});
-    if (answer.empty()) return;
-    const int f = FindField(s.fields(), answer);
-    if (f < 0) {
-      s.console.Beep();
-      continue;
-    }
-    int& length = o.new_lengths[static_cast<size_t>(f)];
-    for (;;) {
-      const std::string typed =
-          in.Ask(InputRequest{"OLD LENGTH=" + NumberText(length) + ". NEW LENGTH:", "09", 102, false});
-      const int n = std::stoi(typed);
-      // A field of no characters or of more than 65 makes a header no
-      // program reads.
-      if (n >= 1 && n <= kMaxFieldLength) {
-        length = n;
-        break;
-      }
-      s.console.Beep();
-    }
-  }
-}
-
-void OpenDiskOutput(PrintSession& s, const ReportFormat& format, ReportOutput& o) {
-  ConsoleInput& in = s.input;
-  for (;;) {
-    const std::string kind = in.Ask(InputRequest{"Clone, Labels, or Report (C,L,R):", "CCccLLllRRrr", 101, true});
-    if (kind != "C") break;
-    // Refused before anything is asked or written: no program would read
-    // the header of such a clone.
-    if (std::optional<std::string> problem = CloneProblem(format, s.fields())) {
-      in.Message(*problem);
-      continue;
-    }
-    o.clone = true;
-    AskNewLengths(s, format, o);
-    break;
-  }
-  std::string name;
-  for (;;) {
-    const char drive = in.Ask(InputRequest{"WHICH DRIVE FOR OUTPUT (A-F):", "AFaf", 101, true})[0];
-    name = in.Ask(InputRequest{"Name for output file:", "azAZ09!!", 108, true});
-    const std::string database = std::string(1, drive) + ":" + name;
-    // The open database is read while its clone is written.
-    if (o.clone && SameDatabase(database, s.ctx.database)) {
-      in.Message(database + " is open: its clone needs another name.");
-      continue;
-    }
-    try {
-      // A clone replaces whatever database had its name: held as a writer
-      // from here until the program ends.
-      if (o.clone && !s.platform.locks.Lock(s.platform.drives, database, LockMode::kExclusive)) {
-        s.console.Beep();
-        in.Message(InUseMessage(database));
-        continue;
-      }
-      if (o.clone) {
-        o.list_file = database + ".DTA";
-        auto files = std::make_unique<CloneDevice>(s.platform.drives, database);
-        o.clone_files = files.get();
-        o.device = std::move(files);
-      } else {
-        o.list_file = database + ".LST";
-        const bool scrambled = !name.empty() && name.back() == '!';
-        o.device = std::make_unique<DiskFileDevice>(s.platform.drives.Resolve(o.list_file),
-                                                    scrambled ? TextCharset::kCp437 : s.platform.text_charset);
-      }
-      break;
-    } catch (const FileError& e) {
-      in.Message(e.what());
-    }
-  }
-  o.out = std::make_unique<LineOutput>(*o.device, s.console, kDiskBatchBytes);
-  if (o.clone) o.out->set_line_end("\r");
-  if (!name.empty() && name.back() == '!') {
-    std::string code = EnterAccessCode(s.console, "New access code:", kAccessCodeDots);
-    o.clone_key = DeriveKey(code);
-    o.out->ScrambleWith(o.clone_key);
-    WipeString(code);
-  }
-}
-
-void PreparePrinter(PrintSession& s, const ReportFormat& format, ReportOutput& o) {
-  o.out->Write(format.report_width < 81 ? s.printer.normal_width_codes : s.printer.compressed_width_codes);
-  ClearScreen(s.console);
-  WriteAt(s.console, kScreenRows - 1, 1, "Please setup your printer.");
-  while (s.input.AskYesNo("Shall I print an alignment pattern?") != 'N') {
-    if (format.report_width < 1) continue;
-    o.out->Write(std::string(static_cast<size_t>(format.report_width), 'X'));
-    o.out->EndLine();
-    // Each pattern is a print job of its own, so it comes out at once.
-    o.out->EndPrintJob();
-    const std::string note = s.platform.printer.TakeDeliveryNote();
-    if (!note.empty()) {
-      WriteAt(s.console, kScreenRows - 2, 1, std::string(static_cast<size_t>(s.width() - 1), ' '));
-      WriteAt(s.console, kScreenRows - 2, 1, note);
-    }
-  }
-}
-
-void AskSubtotalField(PrintSession& s, ReportOutput& o) {
-  for (;;) {
-    ShowFieldNames(s);
-    WriteAt(s.console, kScreenRows - 1, 1, "Field to trigger subtotals, or");
-    const std::string answer =
-        s.input.Ask(InputRequest{"press [Enter] for no subtotals:", std::string(kAnyCharacter), 12, false});
-    if (answer.empty()) {
-      o.subtotal_field = 0;
-      return;
-    }
-    const int f = FindField(s.fields(), answer);
-    if (f >= 0) {
-      o.subtotal_field = f + 1;
-      WriteAt(s.console, FormRow(f + 1), LabelColumn(f + 1) + 13, std::string(1, static_cast<char>(kFieldMarker)));
-      return;
-    }
-    s.console.Beep();
-  }
-}
 
 // A pause of the run: the text and " Press [ENTER]:" on the prompt line.
 // Row 24 holds a line of the report here, not an instruction, so it stays
@@ -203,10 +45,15 @@ void Pause(PrintSession& s, std::string_view text) {
 // The records of a run, each read once in index order. The data file and
 // the index entries beyond the cache are read through read-only mappings,
 // so that a record costs no system call; where a file cannot be mapped the
-// session's own reads serve.
+// session's own reads serve. Only the fields the run looks at are taken
+// out of a record, into strings kept from record to record.
 class RecordSource {
  public:
-  explicit RecordSource(PrintSession& s) : s_(s), record_(static_cast<size_t>(s.layout.record_size()), '\0') {
+  RecordSource(PrintSession& s, const PrintRequest& request)
+      : s_(s),
+        record_(static_cast<size_t>(s.layout.record_size()), '\0'),
+        values_(s.layout.fields.size()),
+        used_(FieldsUsed(request, s.layout.fields.size())) {
     try {
       data_.OpenReadOnly(s.platform.drives.Resolve(s.ctx.database + ".DTA"), record_.size(), kMaxRecords + 1);
       index_.OpenReadOnly(s.platform.drives.Resolve(s.ctx.database + ".INX"),
@@ -225,37 +72,66 @@ class RecordSource {
     return entry;
   }
 
-  std::vector<std::string> Values(int record) {
-    if (!mapped_) return s_.RecordValues(record);
+  // The field values of data record r, valid until the next call; a field
+  // the run does not look at is left empty.
+  const std::vector<std::string>& Values(int record) {
+    if (!mapped_) {
+      values_ = s_.RecordValues(record);
+      return values_;
+    }
     if (record < 1) throw FileError(err::kBadRecordNumber);
     data_.Read(record, record_.data());
     Unscramble(record_, static_cast<uint16_t>(record), s_.key);
-    return SplitRecord(s_.layout, record_);
+    const Layout& layout = s_.layout;
+    for (size_t i = 0; i < values_.size(); ++i) {
+      if (!used_[i]) continue;
+      values_[i].assign(record_, static_cast<size_t>(layout.starts[i]), static_cast<size_t>(layout.fields[i].length));
+    }
+    return values_;
   }
 
  private:
+  // The fields the format, the criteria and the subtotals name; every
+  // field when a computed column may name any of them.
+  static std::vector<bool> FieldsUsed(const PrintRequest& request, size_t count) {
+    std::vector<bool> used(count, false);
+    auto use = [&](int field) {  // 0-based
+      if (field >= 0 && static_cast<size_t>(field) < count) used[static_cast<size_t>(field)] = true;
+    };
+    for (const FormatItem& item : request.format.items) {
+      if (item.kind == ItemKind::kComputed) return std::vector<bool>(count, true);
+      if (item.kind == ItemKind::kField) use(item.number - 1);
+    }
+    for (const SelectionCriterion& c : request.selection.criteria) use(c.field);
+    use(request.subtotal_field - 1);
+    return used;
+  }
+
   PrintSession& s_;
   MappedFile data_, index_;
   std::string record_;
+  std::vector<std::string> values_;
+  std::vector<bool> used_;
   bool mapped_ = false;
 };
 
 // One run of the listing over the records in index order.
 class Run {
  public:
-  Run(PrintSession& s, const ReportFormat& format, ReportOutput& o)
-      : s_(s), format_(format), o_(o), out_(*o.out), fields_(s.fields()) {
+  Run(PrintSession& s, const PrintRequest& request, ReportOutput& o)
+      : s_(s), request_(request), format_(request.format), o_(o), out_(*o.out), fields_(s.fields()) {
     const DateTime now = s.platform.clock.Now();
     char date[16];
     std::snprintf(date, sizeof date, "%02d-%02d-%04d", now.month % 100, now.day % 100, now.year % 10000);
     date_ = date;
   }
 
-  void Go(const Selection& selection);
+  void Go();
 
  private:
-  bool paged() const { return o_.kind != OutputKind::kScreen; }
-  bool report_mode() const { return !format_.label_mode && !o_.clone; }
+  bool paged() const { return request_.output != OutputKind::kScreen; }
+  bool clone() const { return request_.kind == PrintKind::kClone; }
+  bool report_mode() const { return request_.kind == PrintKind::kReport; }
 
   // A line ended by the run itself.
   void Line() {
@@ -278,11 +154,12 @@ class Run {
   void ForEachSum(const std::function<void(const std::string& name, double& total, double& subtotal)>& visit);
 
   PrintSession& s_;
+  const PrintRequest& request_;
   const ReportFormat& format_;
   ReportOutput& o_;
   LineOutput& out_;
   const std::vector<FieldDef>& fields_;
-  RecordSource source_{s_};
+  RecordSource source_{s_, request_};
   std::string date_;
   int counter_ = 1;
   int in_group_ = 0;
@@ -297,8 +174,10 @@ bool Run::StopRequested() {
   return false;
 }
 
-void Run::Go(const Selection& selection) {
+void Run::Go() {
+  const Selection& selection = request_.selection;
   o_.page = 1;
+  o_.pages = 0;
   o_.examined = 0;
   o_.printed = 0;
   o_.stopped = false;
@@ -309,7 +188,7 @@ void Run::Go(const Selection& selection) {
 
   std::string group;
   in_group_ = 0;
-  const int sf = o_.subtotal_field;
+  const int sf = request_.subtotal_field;
   for (int p = 1; p <= s_.record_count; ++p) {
     if (StopRequested()) {
       o_.stopped = true;
@@ -318,14 +197,14 @@ void Run::Go(const Selection& selection) {
     const std::string entry = source_.Entry(p);
     if (IsIndexEnd(entry)) break;
     if (IsDeletedEntry(entry)) continue;
-    const std::vector<std::string> values = source_.Values(EntryRecordNumber(entry));
+    const std::vector<std::string>& values = source_.Values(EntryRecordNumber(entry));
     ++o_.examined;
     if (!IsSelected(selection, fields_, values)) continue;
     ++o_.printed;
 
-    if (o_.clone) {
+    if (clone()) {
       // Every record a line of its own, whatever the option "0D" says.
-      out_.Write(CloneRecord(format_, fields_, o_.new_lengths, values, p, o_.totals));
+      out_.Write(CloneRecord(format_, fields_, request_.new_lengths, values, p, o_.totals));
       out_.EndRecordLine();
       continue;
     }
@@ -356,7 +235,7 @@ void Run::Go(const Selection& selection) {
     if (report_mode() && counter_ > o_.lines_per_page) BeginPage();
   }
 
-  if (o_.clone) return;
+  if (clone()) return;
   if (paged()) Line();
   if (!report_mode()) return;
   if (sf >= 1) WriteSubtotals();
@@ -364,7 +243,7 @@ void Run::Go(const Selection& selection) {
     if (paged()) FillPage();
     return;
   }
-  if (o_.kind == OutputKind::kScreen) Pause(s_, "End of detail list.");
+  if (request_.output == OutputKind::kScreen) Pause(s_, "End of detail list.");
   WriteTotals();
   if (paged()) FillPage();
 }
@@ -413,7 +292,9 @@ void Run::BeginPage() {
 void Run::FillPage() {
   for (; counter_ <= o_.page_length; ++counter_) out_.EndLine();
   counter_ = 1;
-  if (format_.options.pause_each_page) {
+  ++o_.pages;
+  // Nobody at a job's console to put in a new sheet.
+  if (format_.options.pause_each_page && !s_.unattended) {
     out_.Flush();
     Pause(s_, "NEW PAGE.");
   }
@@ -464,7 +345,7 @@ void Run::WriteTotals() {
   Line();
 }
 
-void FinishClone(PrintSession& s, const ReportFormat& format, ReportOutput& o) {
+void FinishClone(PrintSession& s, const PrintRequest& request, ReportOutput& o) {
   LineOutput& out = *o.out;
   out.set_line_end("\r\n");
   out.Write(std::string(kNewIndexBytes, '\\'));
@@ -472,11 +353,10 @@ void FinishClone(PrintSession& s, const ReportFormat& format, ReportOutput& o) {
   const std::string name = o.clone_files->database().substr(2);
   try {
     out.Flush();
-    o.clone_files->Finish(CloneFields(format, s.fields(), o.new_lengths), o.clone_key);
+    o.clone_files->Finish(CloneFields(request.format, s.fields(), request.new_lengths), request.new_key);
   } catch (const FileError& e) {
     CloseOutput(s, o);
-    s.input.Message(std::string("No clone made: ") + e.what());
-    return;
+    throw CloneNotMade(e.what());
   }
   CloseOutput(s, o);
   ClearScreen(s.console);
@@ -489,45 +369,71 @@ void FinishClone(PrintSession& s, const ReportFormat& format, ReportOutput& o) {
 
 }  // namespace
 
-void ChooseOutput(PrintSession& s, ReportFormat& format, ReportOutput& output) {
-  ReportOutput& o = output;
-  const std::string device =
-      s.input.Ask(InputRequest{"List on Printer,Screen,or Disk(P,S,D):", "PPppSSssDDdd", 101, true});
+void OpenOutput(PrintSession& s, const PrintRequest& request, ReportOutput& o) {
   o.lines_per_page = s.printer.lines_per_page;
   o.page_length = s.printer.page_length;
-  if (device == "P") {
-    o.kind = OutputKind::kPrinter;
-    o.device = std::make_unique<PrinterDevice>(s.platform.printer);
-    OpenDevice(*o.device, s.console);
-    o.out = std::make_unique<LineOutput>(*o.device, s.console, 1);
-    PreparePrinter(s, format, o);
-  } else if (device == "S") {
-    o.kind = OutputKind::kScreen;
-    o.lines_per_page = kScreenLinesPerPage;
-    o.device = std::make_unique<ScreenDevice>(s.console);
-    o.out = std::make_unique<LineOutput>(*o.device, s.console, 0);
-  } else {
-    o.kind = OutputKind::kDisk;
-    OpenDiskOutput(s, format, o);
+  const bool protected_name = !request.output_name.empty() && request.output_name.back() == '!';
+  switch (request.output) {
+    case OutputKind::kPrinter:
+      o.device = std::make_unique<PrinterDevice>(s.platform.printer);
+      OpenDevice(*o.device, s.console, s.unattended);
+      // Each line reaches the printer as it ends while somebody watches; a
+      // job's go in the batches of a list file.
+      o.out = std::make_unique<LineOutput>(*o.device, s.console, s.unattended ? kDiskBatchBytes : 1);
+      o.out->set_unattended(s.unattended);
+      o.out->Write(request.format.report_width < 81 ? s.printer.normal_width_codes
+                                                    : s.printer.compressed_width_codes);
+      return;
+    case OutputKind::kScreen:
+      o.lines_per_page = kScreenLinesPerPage;
+      o.device = std::make_unique<ScreenDevice>(s.console);
+      o.out = std::make_unique<LineOutput>(*o.device, s.console, 0);
+      return;
+    case OutputKind::kStandardOutput:
+      o.device = std::make_unique<StreamDevice>(s.standard_output, s.platform.text_charset);
+      break;
+    case OutputKind::kDisk:
+      if (request.kind == PrintKind::kClone) {
+        o.file = request.output_name + ".DTA";
+        auto files = std::make_unique<CloneDevice>(s.platform.drives, request.output_name);
+        o.clone_files = files.get();
+        o.device = std::move(files);
+      } else {
+        o.file = request.output_name + ".LST";
+        // A scrambled list file is bytes, not text.
+        o.device = std::make_unique<DiskFileDevice>(s.platform.drives.Resolve(o.file),
+                                                    protected_name ? TextCharset::kCp437 : s.platform.text_charset);
+      }
+      break;
   }
-  if (format.label_mode || o.clone) return;
-  if (o.kind != OutputKind::kScreen && format.title.empty()) AskTitle(s, format);
-  AskSubtotalField(s, o);
+  o.out = std::make_unique<LineOutput>(*o.device, s.console, kDiskBatchBytes);
+  o.out->set_unattended(s.unattended);
+  if (request.kind == PrintKind::kClone) o.out->set_line_end("\r");
 }
 
-void RunReport(PrintSession& s, const ReportFormat& format, const Selection& selection, ReportOutput& output) {
-  if (!output.out) return;
-  if (s.record_count >= 1) {
-    Run run(s, format, output);
-    try {
-      run.Go(selection);
-    } catch (const EscapePressed&) {
-      // Escape at a pause of the run: what was written stays.
-      CloseOutput(s, output);
-      throw;
-    }
+void RunPrint(PrintSession& s, const PrintRequest& request, ReportOutput& output) {
+  if (!output.out) OpenOutput(s, request, output);
+  if (output.start_time.empty()) {
+    const DateTime now = s.platform.clock.Now();
+    char time[8];
+    std::snprintf(time, sizeof time, "%02d:%02d", now.hour % 100, now.minute % 100);
+    output.start_time = time;
   }
-  if (output.clone) FinishClone(s, format, output);
+  if (request.new_key.active && request.output == OutputKind::kDisk) output.out->ScrambleWith(request.new_key);
+  if (!request.format.items.empty()) {
+    if (s.record_count >= 1) {
+      Run run(s, request, output);
+      try {
+        run.Go();
+      } catch (const EscapePressed&) {
+        // Escape at a pause of the run: what was written stays.
+        CloseOutput(s, output);
+        throw;
+      }
+    }
+    if (request.kind == PrintKind::kClone) FinishClone(s, request, output);
+  }
+  CloseOutput(s, output);
 }
 
 void CloseOutput(PrintSession& s, ReportOutput& output) {
@@ -536,15 +442,23 @@ void CloseOutput(PrintSession& s, ReportOutput& output) {
   try {
     out->Close();
   } catch (const FileError& e) {
+    if (s.unattended) {
+      // The device has dropped what it could not take (see LineOutput).
+      output.device.reset();
+      throw;
+    }
     s.input.Message(e.what());
   } catch (const EscapePressed&) {
     // The user gave up on a device that was not ready: the output was
     // abandoned, and the closing menu follows.
   }
   output.device.reset();
-  // Where a printed job went, on the line after what the run showed.
+  // Where a printed job went, on the line after what the run showed (a job
+  // tells it in its summary).
   const std::string note = s.platform.printer.TakeDeliveryNote();
-  if (!note.empty()) {
+  if (s.unattended) {
+    output.delivery_note = note;
+  } else if (!note.empty()) {
     Console& con = s.console;
     int row = con.cursor_row() + (con.cursor_col() > 1 ? 1 : 0);
     for (; row > kScreenRows - 3; --row) con.ScrollUp();

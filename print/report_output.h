@@ -1,8 +1,13 @@
-// Where a report goes and the run that writes it: the output device (the
-// printer, the screen or a list file NAME.LST), the pages with their title,
-// date, page number and column headings, the detail blocks of the selected
-// records in index order, the subtotal blocks on a change of a chosen field,
-// the totals section and the count of records printed.
+// A report, labels or a clone as one plain request, and the run that
+// carries it out: the output device (the printer, the screen, a list file
+// NAME.LST, standard output, or a clone's files), the pages with their
+// title, date, page number and column headings, the detail blocks of the
+// selected records in index order, the subtotal blocks on a change of a
+// chosen field, the totals section and the count of records printed.
+//
+// The dialogue (output_questions.h and the report cycle) fills the request
+// question by question; a job from the command line fills it from its
+// arguments. Both call RunPrint, so their output is the same, byte for byte.
 //
 // Every line the run writes passes the line counter, so a page is begun
 // after whichever detail block takes it past the lines per page, however
@@ -11,7 +16,9 @@
 #define KX_PRINT_REPORT_OUTPUT_H_
 
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/scrambler.h"
 #include "print/clone_writer.h"
@@ -24,46 +31,80 @@
 
 namespace kx {
 
-enum class OutputKind { kPrinter, kScreen, kDisk };
+// Where the lines go. A disk output is a list file or, for a clone, the
+// clone's data file; standard output takes what a list file would hold.
+enum class OutputKind { kPrinter, kScreen, kDisk, kStandardOutput };
 
+enum class PrintKind { kReport, kLabels, kClone };
+
+struct PrintRequest {
+  // Loaded or defined and measured; its title is the one the report
+  // prints (a title answered for a format without one included).
+  ReportFormat format;
+  // Labels need a format with a line break; a multi-line format printed as
+  // a report is laid out as one all the same.
+  PrintKind kind = PrintKind::kReport;
+  OutputKind output = OutputKind::kScreen;
+  // A disk output: "B:SALES" for the list file B:SALES.LST, or the clone's
+  // database. A name ending with "!" is written scrambled with `new_key`.
+  std::string output_name;
+  ScrambleKey new_key;
+  std::vector<int> new_lengths;  // a clone: one per field of the open database
+  int subtotal_field = 0;        // a report: 1-based; 0 none
+  Selection selection;
+};
+
+// The output of a request while it is written, and what the run found.
 struct ReportOutput {
   ReportTotals totals;
   std::string start_time;  // "HH:MM" when the report cycle began
 
-  OutputKind kind = OutputKind::kScreen;
-  std::string list_file;    // "A:NAME.LST" for the disk ("A:NAME.DTA" for a clone)
   int lines_per_page = 58;  // 24 on the screen
   int page_length = 66;
-  int subtotal_field = 0;   // 1-based; 0: no subtotals
+  std::string file;  // "B:SALES.LST" (or "B:NEW.DTA" for a clone)
   std::unique_ptr<OutputDevice> device;
-
-  // A clone: its field lengths (one per field of the open database), its
-  // access code's key, and its files, which device owns.
-  bool clone = false;
-  std::vector<int> new_lengths;
-  ScrambleKey clone_key;
-  CloneDevice* clone_files = nullptr;
+  CloneDevice* clone_files = nullptr;  // a clone's files, which `device` owns
   std::unique_ptr<LineOutput> out;
 
-  // What the run found.
   int page = 1;
+  int pages = 0;  // pages ended (printer, list file, standard output)
   int examined = 0;
   int printed = 0;
+  // Where the printer's job went ("Printed to LPT1-0003.pdf"), for a job
+  // from the command line; the dialogue shows it on the screen.
+  std::string delivery_note;
   bool stopped = false;  // Escape stopped the run
 };
 
-// Asks for the output device and prepares it (and, for a report, the title
-// when a printed one has none, and the subtotal field).
-void ChooseOutput(PrintSession& s, ReportFormat& format, ReportOutput& output);
+// A clone that could not be put in place; nothing of it is left.
+struct CloneNotMade : std::runtime_error {
+  explicit CloneNotMade(const std::string& why) : std::runtime_error("No clone made: " + why), why(why) {}
+  std::string why;  // the file error that prevented it
+};
 
-// Writes the listing of the selected records. Escape pressed between
-// records stops it; what was written stays. A clone is finished with the
-// records copied so far, also when Escape stopped the run.
-void RunReport(PrintSession& s, const ReportFormat& format, const Selection& selection, ReportOutput& output);
+// Opens the output the request names and, for the printer, sends the
+// printer codes of the report's width. The dialogue opens it at the moment
+// it always has (so that a drive that is not ready is asked again), the run
+// itself when nobody did. Throws FileError when a list file or clone cannot
+// be made; a printer that is off is asked for (OpenDevice), or, in a run
+// nobody attends, throws FileError.
+void OpenOutput(PrintSession& s, const PrintRequest& request, ReportOutput& output);
+
+// Carries out the request: opens the output unless it is open, writes the
+// listing of the selected records (a format without items writes none),
+// finishes a clone with the records copied so far (also when Escape stopped
+// the run) and closes the output, where a list file takes its name.
+//
+// Escape pressed between records stops the run; what was written stays.
+// Throws CloneNotMade when the clone's files cannot be put in place, and,
+// in a run nobody attends, FileError when a device refuses the output (a
+// list file being written is removed, a print job dropped).
+void RunPrint(PrintSession& s, const PrintRequest& request, ReportOutput& output);
 
 // Closes the output; also after a run stopped by Escape or a cycle abandoned
 // by Escape at a question. A list file takes its name only here. Closing a
-// closed output does nothing.
+// closed output does nothing. In the dialogue a device that fails to close
+// is told on the prompt line; a run nobody attends throws its FileError.
 void CloseOutput(PrintSession& s, ReportOutput& output);
 
 }  // namespace kx

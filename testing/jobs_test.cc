@@ -12,6 +12,7 @@
 #include "common/job.h"
 #include "fix/kx_fix.h"
 #include "platform/database_lock.h"
+#include "print/kx_print.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"
 
@@ -37,18 +38,65 @@ void DamagedClients(HeadlessMachine& m) {
   m.WriteFile("A:CLIENTS.DTA", data);
 }
 
+// The report program's formats on drive A: SALES lists NAME, CITY and
+// AMOUNT#; LABELS is NAME and CITY on lines of their own.
+void Formats(HeadlessMachine& m) {
+  m.WriteFile("A:SALES.RPT", ":SALES\r\n 1\r\n 2\r\n 3\r\n");
+  m.WriteFile("A:LABELS.RPT", ":\r\n 1\r\n0\r\n 2\r\n0\r\n");
+}
+
+// A:CLIENTS handed over by the main program (LIS), and the formats.
+void ClientsToList(HeadlessMachine& m) {
+  OpenSampleDatabase(m, "A:CLIENTS", kClientFields, kClients);
+  Formats(m);
+}
+
+std::function<void(HeadlessMachine&)> Print(std::string script) {
+  return [script](HeadlessMachine& m) {
+    const RunResult r = m.Run(RunKxPrint, script);
+    EXPECT_FALSE(r.keys_ran_out) << m.console.Dump();
+  };
+}
+
+std::function<std::vector<std::string>(HeadlessMachine&)> Args(std::vector<std::string> args) {
+  return [args](HeadlessMachine&) { return args; };
+}
+
 struct SameWork {
   const char* what;
   std::function<void(HeadlessMachine&)> setup;
   std::function<void(HeadlessMachine&)> dialogue;
   JobFunction job;
-  std::vector<std::string> args;
+  std::function<std::vector<std::string>(HeadlessMachine&)> args;
 };
 
 TEST(Jobs, DialogueAndJobLeaveTheSameFiles) {
   const SameWork cases[] = {
       {"repair", DamagedClients, [](HeadlessMachine& m) { EXPECT_EQ(m.RunLines(KxFix, "A\nCLIENTS\n"), 0); },
-       KxFixJob, {"A:CLIENTS"}},
+       KxFixJob, Args({"A:CLIENTS"})},
+
+      // The report program: the dialogue reached by LIS, the job naming
+      // the database.
+      {"kx-print: report to a list file, criteria joined left to right, subtotals", ClientsToList,
+       Print("SALES{ENTER}D{ENTER}R{ENTER}B{ENTER}sales{ENTER}CI{ENTER}S{ENTER}"
+             "CITY{ENTER}={ENTER}BOSTON{ENTER}O{ENTER}AM{ENTER}>{ENTER}20{ENTER}A{ENTER}NA{ENTER}<>{ENTER}>LAR{ENTER}E{ENTER}"
+             "{WAIT}Q{ENTER}"),
+       KxPrintJob,
+       Args({"A:CLIENTS", "--format", "SALES", "--field", "CITY", "--compare", "=", "--value", "BOSTON", "--or", "--field",
+        "AM", "--compare", ">", "--value", "20", "--and", "--field", "NA", "--compare", "<>", "--value", ">LAR",
+        "--subtotal", "CI", "--output", "B:sales"})},
+      {"kx-print: labels to a list file", ClientsToList,
+       Print("LABELS{ENTER}L{ENTER}D{ENTER}L{ENTER}B{ENTER}LABELS{ENTER}A{ENTER}{WAIT}Q{ENTER}"), KxPrintJob,
+       Args({"A:CLIENTS", "--format", "LABELS", "--labels", "--output", "B:LABELS"})},
+      {"kx-print: clone with a new length, protected by its own code", ClientsToList,
+       Print("SALES{ENTER}D{ENTER}C{ENTER}Y{ENTER}CITY{ENTER}5{ENTER}{ENTER}B{ENTER}NEW!{ENTER}KEY9{ENTER}"
+             "S{ENTER}AMOUNT#{ENTER}>{ENTER}5{ENTER}E{ENTER}{WAIT}Q{ENTER}"),
+       KxPrintJob,
+       [](HeadlessMachine& m) {
+         return std::vector<std::string>{"A:CLIENTS", "--format", "SALES", "--clone", "B:NEW!", "--length", "CITY=5",
+                                         "--new-code-file", WriteCodeFile(m, "KEY9"), "--field", "AMOUNT#",
+                                         "--compare", ">", "--value", "5"};
+       }},
   };
   for (const SameWork& c : cases) {
     SCOPED_TRACE(c.what);
@@ -57,7 +105,7 @@ TEST(Jobs, DialogueAndJobLeaveTheSameFiles) {
     c.setup(by_job);
     const auto before = by_job.DriveFiles();
     c.dialogue(by_dialogue);
-    const JobResult job = by_job.RunJob(c.job, c.args);
+    const JobResult job = by_job.RunJob(c.job, c.args(by_job));
     EXPECT_EQ(job.status, kJobDone) << job.err;
     EXPECT_EQ(job.out, "");
     const auto after = by_job.DriveFiles();
@@ -75,10 +123,6 @@ struct Refusal {
   std::string says;  // a part of the one line on standard error
 };
 
-std::function<std::vector<std::string>(HeadlessMachine&)> Args(std::vector<std::string> args) {
-  return [args](HeadlessMachine&) { return args; };
-}
-
 void ProtectedClients(HeadlessMachine& m) { WriteSampleDatabase(m, "A:SAFE!", kClientFields, kClients, "KX"); }
 
 // Another program holds A:CLIENTS as a writer for as long as the machine
@@ -90,9 +134,25 @@ void ClientsInUse(HeadlessMachine& m) {
   ASSERT_TRUE(other.Lock(m.drives, "A:CLIENTS", LockMode::kExclusive));
 }
 
+// Another program holds B:NEW, the name of a clone to be made.
+void CloneTargetInUse(HeadlessMachine& m) {
+  Clients(m);
+  static DatabaseLocks other;
+  other.ReleaseAll();
+  ASSERT_TRUE(other.Lock(m.drives, "B:NEW", LockMode::kExclusive));
+}
+
 void DamagedHeader(HeadlessMachine& m) {
   Clients(m);
   m.WriteFile("A:CLIENTS.HDR", "");
+}
+
+// The same setups with the report formats on drive A.
+std::function<void(HeadlessMachine&)> WithFormats(std::function<void(HeadlessMachine&)> setup) {
+  return [setup](HeadlessMachine& m) {
+    setup(m);
+    Formats(m);
+  };
 }
 
 TEST(Jobs, EveryRefusalHasItsStatusAndChangesNothing) {
@@ -111,6 +171,33 @@ TEST(Jobs, EveryRefusalHasItsStatusAndChangesNothing) {
       {"repair: wrong code", ProtectedClients, KxFixJob,
        [](HeadlessMachine& m) { return std::vector<std::string>{"A:SAFE!", "--code-file", WriteCodeFile(m, "XY")}; },
        kJobFailed, "The access code does not open A:SAFE!."},
+
+      {"kx-print: missing", WithFormats(Clients), KxPrintJob,
+       Args({"A:NONE", "--format", "SALES", "--output", "B:OUT"}), kJobFailed, "There is no database A:NONE"},
+      {"kx-print: in use", WithFormats(ClientsInUse), KxPrintJob,
+       Args({"A:CLIENTS", "--format", "SALES", "--output", "B:OUT"}), kJobInUse,
+       "A:CLIENTS is in use by another program"},
+      {"kx-print: clone onto a database in use", WithFormats(CloneTargetInUse), KxPrintJob,
+       Args({"A:CLIENTS", "--format", "SALES", "--clone", "B:NEW"}), kJobInUse, "B:NEW is in use by another program"},
+      {"kx-print: damaged", WithFormats(DamagedHeader), KxPrintJob,
+       Args({"A:CLIENTS", "--format", "SALES", "--output", "B:OUT"}), kJobFailed,
+       "A:CLIENTS.HDR is damaged: it defines no field."},
+      {"kx-print: wrong code", WithFormats(ProtectedClients), KxPrintJob,
+       [](HeadlessMachine& m) {
+         return std::vector<std::string>{"A:SAFE!", "--format", "SALES", "--output", "B:OUT", "--code-file",
+                                         WriteCodeFile(m, "XY")};
+       },
+       kJobFailed, "The access code does not open A:SAFE!."},
+      {"kx-print: bad field", WithFormats(Clients), KxPrintJob,
+       Args({"A:CLIENTS", "--format", "SALES", "--field", "CITY", "--compare", "=", "--value", "X", "--and", "--field",
+             "ZIP", "--compare", "=", "--value", "1", "--output", "B:OUT"}),
+       kJobFailed, "--field ZIP: A:CLIENTS has no field whose name begins so; its fields: NAME, CITY, AMOUNT#"},
+      {"kx-print: bad subtotal field", WithFormats(Clients), KxPrintJob,
+       Args({"A:CLIENTS", "--format", "SALES", "--subtotal", "city", "--output", "B:OUT"}), kJobFailed,
+       "--subtotal city: A:CLIENTS has no field"},
+      {"kx-print: missing format", WithFormats(Clients), KxPrintJob,
+       Args({"A:CLIENTS", "--format", "MONTHLY", "--output", "B:OUT"}), kJobFailed,
+       "there is no report format A:MONTHLY.RPT"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
