@@ -20,6 +20,8 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${KX_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "flat-file database system for a 25-row text console")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The programs go in stripped, as Debian strips them (CMAKE_STRIP in the
+# top-level CMakeLists.txt): no debug symbols in the package.
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

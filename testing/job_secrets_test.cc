@@ -65,7 +65,9 @@ TEST(JobSecrets, TheCodeIsInNoArgumentNorVariableAndNoCoreFileIsLeft) {
   EXPECT_NE(cmdline.find(code_file.string()), std::string::npos) << cmdline;
   EXPECT_EQ(cmdline.find(code), std::string::npos);
   const std::string environment = ReadAll(proc / "environ");
-  if (::geteuid() == 0) EXPECT_NE(environment.find("PATH="), std::string::npos);
+  if (::geteuid() == 0) {
+    EXPECT_NE(environment.find("PATH="), std::string::npos);
+  }
   EXPECT_EQ(environment.find(code), std::string::npos);
 
   ASSERT_EQ(::kill(pid, SIGQUIT), 0);

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the release programs with warnings as errors, installs them into a
 # scratch prefix, builds the Debian package and checks both: the package's
-# metadata and dependencies, lintian's verdict (no error and no warning),
-# every program's --version and manual page, and a real hand-over between
-# two unpacked programs in a terminal, which must find each other beside
-# themselves.
+# metadata and dependencies, lintian's pedantic verdict (no tag but those
+# listed below that have no fix), every program's --version and manual page,
+# and a real hand-over between two unpacked programs in a terminal, which
+# must find each other beside themselves.
 #
 #   bash tools/package_check.sh [BUILD_FOLDER]     (default: build-package)
 set -euo pipefail
@@ -70,19 +70,31 @@ check "package depends on cairo (the PDF printer)" grep -q 'libcairo2' <<<"$(fie
 check "package depends on the PDF printer's font" grep -q 'fonts-dejavu-core' <<<"$(field Depends)"
 echo "package: $(basename "$deb"); depends: $(field Depends)"
 
-# lintian: any error or warning fails the check (its notes and
-# informational tags do not).
+# lintian in pedantic mode: any error or warning fails the check, and so
+# does any informational or pedantic tag but those listed here, each with
+# the reason it has no fix in this package (the list is empty: every tag
+# lintian has raised on this package had a fix).
+lintian_no_fix=(
+)
 lintian_clean() {
-  local out
+  local out bad
   if ! command -v lintian >/dev/null; then
     echo "lintian is not installed (bash tools/packages.sh --tests)" >&2
     return 1
   fi
-  out=$(lintian --fail-on error,warning "$deb" 2>&1) && return 0
-  printf '%s\n' "$out" >&2
+  if ! out=$(lintian --pedantic --display-info --fail-on none --tag-display-limit 0 "$deb" 2>"$scratch/lintian.err"); then
+    cat "$scratch/lintian.err" >&2
+    return 1
+  fi
+  bad=$(printf '%s\n' "$out" | awk -v no_fix="${lintian_no_fix[*]}" '
+    BEGIN { n = split(no_fix, tags, " "); for (i = 1; i <= n; i++) accepted[tags[i]] = 1 }
+    /^[EW]: / { print; next }
+    /^[IP]: / && !($3 in accepted) { print }')
+  [ -z "$bad" ] && return 0
+  printf '%s\n' "$bad" >&2
   return 1
 }
-check "lintian reports no error and no warning" lintian_clean
+check "lintian (pedantic) reports no tag that has a fix" lintian_clean
 
 root="$scratch/unpacked"
 dpkg-deb -x "$deb" "$root"
