@@ -33,7 +33,8 @@ struct PrintingStopped {};
 
 class LabelProgram {
  public:
-  explicit LabelProgram(LinePlatform& p) : p_(p), con_(p.console) {}
+  explicit LabelProgram(LinePlatform& p, LabelOutcome* outcome = nullptr)
+      : p_(p), con_(p.console), outcome_(outcome) {}
   // The dialogue, which ends by carrying out its request.
   int Run();
   int Print(const LabelRequest& request);
@@ -62,6 +63,8 @@ class LabelProgram {
 
   LinePlatform& p_;
   LineConsole& con_;
+  LabelOutcome* outcome_;
+  bool unattended_ = false;
 };
 
 std::optional<long> WholeNumber(std::string_view text) {
@@ -192,6 +195,7 @@ void LabelProgram::PrintPlaced(const PlacedJob& job) {
 
 void LabelProgram::ShowDelivery() {
   const std::string note = p_.printer.TakeDeliveryNote();
+  if (outcome_ != nullptr) outcome_->delivery_note = note;
   if (!note.empty()) con_.WriteLine(note);
 }
 
@@ -306,6 +310,7 @@ int LabelProgram::Print(const LabelRequest& request) {
     file->Rewind();
     PrintLabelCopy(*file, request.layout, start_label, out);
     start_label = 0;
+    if (outcome_ != nullptr) ++outcome_->copies_printed;
   }
   EndJob();
   return 0;
@@ -323,7 +328,9 @@ int LabelProgram::PrintOnSheets(ListFile& file, const LabelRequest& request, con
                       &job, &cut);
     start_label = 0;
     first_place = 1;
+    if (outcome_ != nullptr) ++outcome_->copies_printed;
   }
+  if (outcome_ != nullptr) outcome_->labels_cut = static_cast<int>(cut.size());
   if (!cut.empty()) con_.WriteLine("Labels cut to fit the sheet: " + std::to_string(cut.size()));
   PrintPlaced(job);
   return 0;
@@ -358,9 +365,9 @@ int KxLabel(LinePlatform& platform) {
   return Guarded(platform, [&] { return program.Run(); });
 }
 
-int PrintLabels(LinePlatform& platform, const LabelRequest& request) {
+int PrintLabels(LinePlatform& platform, const LabelRequest& request, LabelOutcome* outcome) {
   platform.printer.set_line_placement(LinePlacement::kAsLinePrinter);
-  LabelProgram program(platform);
+  LabelProgram program(platform, outcome);
   return Guarded(platform, [&] { return program.Print(request); });
 }
 

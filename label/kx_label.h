@@ -6,13 +6,16 @@
 // instead of the print positions: each label then lands in its own label of
 // the sheet, and the alignment pattern becomes the sheet's test sheet.
 //
-// The answers make up a LabelRequest, which PrintLabels carries out.
+// The answers make up a LabelRequest, which PrintLabels carries out; a job
+// from the command line fills the same request from its options.
 #ifndef KX_LABEL_KX_LABEL_H_
 #define KX_LABEL_KX_LABEL_H_
 
 #include <string>
 
+#include "common/job.h"
 #include "common/line_program.h"
+#include "common/program_arguments.h"
 #include "label/label_sheet.h"
 
 namespace kx {
@@ -34,6 +37,16 @@ struct LabelRequest {
   int start_label = 1;  // the first label of the file printed (from 1)
   int copies = 1;
   Job job = Job::kLabels;
+  // A job from the command line: a printer that fails ends it (there is
+  // nobody to make the printer ready), and Escape is never waited for.
+  bool unattended = false;
+};
+
+// What a print of labels came to, for a job's summary.
+struct LabelOutcome {
+  int copies_printed = 0;
+  int labels_cut = 0;          // labels cut to fit their sheet
+  std::string delivery_note;   // where the print job went ("Printed to LPT1-0003.pdf")
 };
 
 int KxLabel(LinePlatform& platform);
@@ -43,7 +56,13 @@ int KxLabel(LinePlatform& platform);
 // Escape ends the copy being printed. Returns 0 when printed, 1 when
 // printing was stopped or the file could not be read (the user has been
 // told).
-int PrintLabels(LinePlatform& platform, const LabelRequest& request);
+int PrintLabels(LinePlatform& platform, const LabelRequest& request, LabelOutcome* outcome = nullptr);
+
+extern const ProgramInfo kKxLabelInfo;
+
+// The same from the command line: "kx-label B:LABELS.LST --across 3 --first 3
+// --second 31", or "--sheet 5160" on the PDF printer.
+int KxLabelJob(JobHost& host, int argc, const char* const* argv);
 
 }  // namespace kx
 

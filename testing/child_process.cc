@@ -1,5 +1,6 @@
 #include "testing/child_process.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,48 @@ ChildResult RunInChild(const std::function<void()>& body) {
   }
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+StartedJob StartJobProcess(const std::string& program, const std::filesystem::path& root,
+                           const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+  const std::string path = (BinDir() / program).string();
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::dup2(fds[1], STDERR_FILENO);
+    ::close(fds[0]);
+    ::unsetenv("TERM");
+    ::unsetenv("KX_CHAIN_FD");
+    for (const std::string& variable : environment) ::putenv(const_cast<char*>(variable.c_str()));
+    if (::chdir(root.c_str()) == 0) ::execv(path.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  return {pid, fds[0]};
+}
+
+int FinishJobProcess(const StartedJob& started, std::string* output) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(started.output, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    output->append(buffer, static_cast<size_t>(n));
+  }
+  ::close(started.output);
+  int status = 0;
+  while (::waitpid(started.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
 }
 
 std::filesystem::path BinDir() {

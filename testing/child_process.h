@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include <sys/types.h>
 
 namespace kx {
 
@@ -18,6 +21,18 @@ struct ChildResult {
 // exits with 99 if `body` returns (a body that starts another program never
 // returns). Waits for the child and collects its output.
 ChildResult RunInChild(const std::function<void()>& body);
+
+// A real program started as cron starts a job: in a session of its own with
+// no terminal (setsid), standard input from /dev/null, no TERM, in the data
+// folder `root`, with the variables `environment` ("KX_PRINTER=pdf") set.
+struct StartedJob {
+  pid_t pid = -1;
+  int output = -1;  // its standard output and standard error, together
+};
+StartedJob StartJobProcess(const std::string& program, const std::filesystem::path& root,
+                           const std::vector<std::string>& args, const std::vector<std::string>& environment);
+// Waits for its end: its wait status, and what it wrote into `output`.
+int FinishJobProcess(const StartedJob& started, std::string* output);
 
 // The folder of the programs and test helpers: KX_BIN_DIR when the test
 // registration sets it, else the folder of the running test executable.

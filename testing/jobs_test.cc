@@ -11,6 +11,7 @@
 
 #include "common/job.h"
 #include "fix/kx_fix.h"
+#include "label/kx_label.h"
 #include "platform/database_lock.h"
 #include "print/kx_print.h"
 #include "testing/headless_machine.h"
@@ -49,6 +50,13 @@ void Formats(HeadlessMachine& m) {
 void ClientsToList(HeadlessMachine& m) {
   OpenSampleDatabase(m, "A:CLIENTS", kClientFields, kClients);
   Formats(m);
+}
+
+// A labels list file of five labels of three lines.
+void LabelsList(HeadlessMachine& m) {
+  std::string list;
+  for (const auto& client : kClients) list += client[0] + "\r\n" + client[1] + "\r\n\r\n";
+  m.WriteFile("B:LABELS.LST", list);
 }
 
 std::function<void(HeadlessMachine&)> Print(std::string script) {
@@ -97,6 +105,11 @@ TEST(Jobs, DialogueAndJobLeaveTheSameFiles) {
                                          "--new-code-file", WriteCodeFile(m, "KEY9"), "--field", "AMOUNT#",
                                          "--compare", ">", "--value", "5"};
        }},
+      // The label printer: its printer's bytes.
+      {"kx-label: three across, from the second label, two copies", LabelsList,
+       [](HeadlessMachine& m) { EXPECT_EQ(m.RunLines(KxLabel, "B\nLABELS\n3\n3\n31\n2\n2\nL\n"), 0); },
+       KxLabelJob, Args({"B:LABELS", "--across", "3", "--first", "3", "--second", "31", "--first-label", "2",
+                         "--copies", "2"})},
   };
   for (const SameWork& c : cases) {
     SCOPED_TRACE(c.what);
@@ -109,8 +122,9 @@ TEST(Jobs, DialogueAndJobLeaveTheSameFiles) {
     EXPECT_EQ(job.status, kJobDone) << job.err;
     EXPECT_EQ(job.out, "");
     const auto after = by_job.DriveFiles();
-    EXPECT_NE(after, before) << "the job changed nothing";
+    EXPECT_TRUE(after != before || !by_job.printer.output().empty()) << "the job did nothing";
     EXPECT_EQ(after, by_dialogue.DriveFiles());
+    EXPECT_EQ(by_job.printer.jobs(), by_dialogue.printer.jobs());
   }
 }
 
@@ -198,6 +212,19 @@ TEST(Jobs, EveryRefusalHasItsStatusAndChangesNothing) {
       {"kx-print: missing format", WithFormats(Clients), KxPrintJob,
        Args({"A:CLIENTS", "--format", "MONTHLY", "--output", "B:OUT"}), kJobFailed,
        "there is no report format A:MONTHLY.RPT"},
+      {"kx-label: missing list file", LabelsList, KxLabelJob,
+       Args({"B:NONE", "--across", "3", "--first", "3", "--second", "31"}), kJobFailed, "B:NONE: File Not Found"},
+      {"kx-label: no positions", LabelsList, KxLabelJob, Args({"B:LABELS", "--across", "3"}), kJobUsage,
+       "give --across, --first and --second, or --sheet"},
+      {"kx-label: a sheet and positions", LabelsList, KxLabelJob, Args({"B:LABELS", "--sheet", "5160", "--across", "3"}),
+       kJobUsage, "--sheet takes the place of"},
+      {"kx-label: a sheet on the line printer", LabelsList, KxLabelJob, Args({"B:LABELS", "--sheet", "5160"}),
+       kJobFailed, "--sheet needs the PDF printer"},
+      {"kx-label: labels too narrow", LabelsList, KxLabelJob,
+       Args({"B:LABELS", "--across", "3", "--first", "3", "--second", "5"}), kJobUsage, "6 to 99 positions"},
+      {"kx-label: too many across", LabelsList, KxLabelJob,
+       Args({"B:LABELS", "--across", "11", "--first", "3", "--second", "31"}), kJobUsage,
+       "--across takes a whole number from 1 to 10, not '11'"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
@@ -209,6 +236,7 @@ TEST(Jobs, EveryRefusalHasItsStatusAndChangesNothing) {
     EXPECT_NE(job.err.find(c.says), std::string::npos) << job.err;
     EXPECT_EQ(job.out, "");
     EXPECT_EQ(m.DriveFiles(), before);
+    EXPECT_EQ(m.printer.output(), "");
   }
 }
 
