@@ -224,7 +224,7 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
                                                               {"4. Export a database", "4" + enter},
                                                               {"Which drive has input Database:", "a" + enter},
                                                               {"Name of Database:", "bench" + enter},
-                                                              {"(M,V,D,T):", "m" + enter},
+                                                              {"(M,V,D,T,C):", "m" + enter},
                                                               {"Which drive for output file:", "b" + enter},
                                                               {"Press (ENTER):", enter},
                                                               {"is created.", enter},

@@ -58,6 +58,28 @@ std::string Quoted(std::string_view text) {
   return quoted + '"';
 }
 
+// A value of a CSV row: quoted only where a reader needs the quotes to take
+// it whole and as it is.
+void AppendCsvValue(std::string_view value, std::string& out) {
+  if (value.find_first_of(",\"\r\n") != std::string_view::npos || value.starts_with(' ')) {
+    out += Quoted(value);
+  } else {
+    out += value;
+  }
+}
+
+void AppendCsvRecord(const Layout& layout, std::string_view record, std::string& out) {
+  for (int i = 1; i <= layout.field_count(); ++i) {
+    if (i > 1) out += ',';
+    // A number field left blank has no number: an empty value, not 0.
+    if (IsNumeric(layout, i) && FieldText(layout, i, record).find_first_not_of(' ') == std::string_view::npos) {
+      continue;
+    }
+    AppendCsvValue(ExportValue(layout, i, record), out);
+  }
+  out += kLineEnd;
+}
+
 void AppendDifTextRow(const std::vector<std::string>& texts, std::string& out) {
   Line(out, "-1,0");
   Line(out, "BOT");
@@ -88,12 +110,13 @@ std::string_view ExportExtension(ExportFormat format) {
     case ExportFormat::kVisiCalc: return "VC";
     case ExportFormat::kDif: return "DIF";
     case ExportFormat::kText: return "TXT";
+    case ExportFormat::kCsv: return "CSV";
   }
   return "";
 }
 
 int ExportRecordLimit(ExportFormat format) {
-  return format == ExportFormat::kText ? kMaxRecords : kCellFileRows - kHeadingRows;
+  return format == ExportFormat::kText || format == ExportFormat::kCsv ? kMaxRecords : kCellFileRows - kHeadingRows;
 }
 
 std::string ExportValue(const Layout& layout, int field, std::string_view record) {
@@ -128,6 +151,13 @@ void AppendExportHead(ExportFormat format, const Layout& layout, int tuple_count
       Line(out, "0,0");
       Line(out, "\"\"");
       for (int row = 1; row <= kHeadingRows; ++row) AppendDifTextRow(HeadingRow(layout, row), out);
+      break;
+    case ExportFormat::kCsv:
+      for (int i = 1; i <= layout.field_count(); ++i) {
+        if (i > 1) out += ',';
+        AppendCsvValue(layout.fields[static_cast<size_t>(i - 1)].name, out);
+      }
+      out += kLineEnd;
       break;
     case ExportFormat::kMailMerge:
     case ExportFormat::kText:
@@ -171,6 +201,9 @@ void AppendExportRecord(ExportFormat format, const Layout& layout, std::string_v
       out += kLineEnd;
       break;
     }
+    case ExportFormat::kCsv:
+      AppendCsvRecord(layout, record, out);
+      break;
   }
 }
 
@@ -185,6 +218,7 @@ void AppendExportTail(ExportFormat format, const Layout& layout, int cell_file_c
       break;
     case ExportFormat::kMailMerge:
     case ExportFormat::kText:
+    case ExportFormat::kCsv:
       break;
   }
 }

@@ -94,7 +94,7 @@ TEST_F(KxImporTerminal, ExportFromTheMainProgramThenImport) {
     term.Line("a");
     ASSERT_TRUE(term.WaitFor("Name of Database:")) << term.Screen();
     term.Line("clients");
-    ASSERT_TRUE(term.WaitFor("(M,V,D,T):")) << term.Screen();
+    ASSERT_TRUE(term.WaitFor("(M,V,D,T,C):")) << term.Screen();
     term.Line("m");
     ASSERT_TRUE(term.WaitFor("Which drive for output file:")) << term.Screen();
     term.Line("b");
