@@ -44,7 +44,7 @@ TEST_F(KxImporTerminal, ImportsIntoAProtectedDatabase) {
     }
     ASSERT_TRUE(term.WaitFor("Access code:")) << term.Screen();
     term.Line("KEY9");
-    ASSERT_TRUE(term.WaitFor("of the input file? (1,2,3):")) << term.Screen();
+    ASSERT_TRUE(term.WaitFor("of the input file? (1,2,3,4):")) << term.Screen();
     term.Line("1");
     ASSERT_TRUE(term.WaitFor("KX-ENDED")) << term.Screen();
     // The report stays in the terminal after the program has ended, with the
