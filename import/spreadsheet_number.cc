@@ -141,6 +141,9 @@ std::optional<std::string> ReadWith(const std::u32string& core, char32_t decimal
   }
   if (groups > 0 && group != 3) return std::nullopt;
   if (digits.empty() && decimals.empty()) return std::nullopt;
+  // No zeros before the whole part, as the files of the system write it.
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  if (digits.empty() && decimals.empty()) digits = "0";
   std::string number = negative ? "-" : "";
   number += digits;
   if (!decimals.empty()) number += "." + decimals;

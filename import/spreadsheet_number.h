@@ -13,8 +13,9 @@
 // rather than turned into "EUR" or "?". It reads the rest both ways: with a
 // decimal point (commas, blanks and apostrophes group the digits by three)
 // and with a decimal comma (points, blanks and apostrophes group). A reading
-// is the plain number: an optional minus, the digits of the whole part and,
-// after a point, the decimals as written: "1.234,50" gives "1234.50".
+// is the plain number: an optional minus, the digits of the whole part (no
+// zeros before them) and, after a point, the decimals as written:
+// "1.234,50" gives "1234.50", "0,5" gives ".5".
 //
 // A value that only one of the two ways reads shows its decimal separator
 // ("1,234.50" and "12.5" a point, "1.234,50" and "12,5" a comma); one that
