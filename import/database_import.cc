@@ -101,6 +101,9 @@ int KeepDataRecords(const Drives& drives, std::string_view db, const Layout& lay
   return static_cast<int>(next);
 }
 
+// " 1 record", " 12 records".
+std::string Records(int count) { return NumberText(count) + (count == 1 ? " record" : " records"); }
+
 std::string Unchanged(std::string_view db) { return "; nothing was imported, " + std::string(db) + " is unchanged."; }
 
 // "PREFIX: A, B, C" in lines of at most the report's width, the later ones
@@ -328,8 +331,8 @@ std::vector<std::string> ImportReportLines(const ImportResult& result, std::stri
   lines.push_back("");
   lines.push_back("Records imported:" + NumberText(result.records));
   if (mode == ImportMode::kAdd) {
-    lines.push_back("Added after the" + NumberText(result.kept_records) + " records there: " + database + " holds" +
-                    NumberText(result.kept_records + result.records) + " records.");
+    lines.push_back("Added after the" + Records(result.kept_records) + " there: " + database + " holds" +
+                    Records(result.kept_records + result.records) + ".");
   }
   // Never in silence: the user checks the records these lines name.
   if (!result.columns_left_out.empty()) {

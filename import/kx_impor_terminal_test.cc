@@ -63,6 +63,32 @@ TEST_F(KxImporTerminal, ImportsIntoAProtectedDatabase) {
   EXPECT_EQ(records.Read(2), "JONES   AUSTIN      \r");
 }
 
+// At a terminal, a database that holds records asks whether the new ones
+// are added or replace them.
+TEST_F(KxImporTerminal, AsksToAddOrReplace) {
+  const std::filesystem::path data = MakeDataFolder("AB");
+  std::ofstream(data / "A" / "CLIENTS.HDR", std::ios::binary) << "NAME\r\n 6\r\n";
+  std::ofstream(data / "A" / "CLIENTS.DTA", std::ios::binary) << "SMITH \r\\      ";
+  std::ofstream(data / "A" / "CLIENTS.INX", std::ios::binary) << "SM0001\\\\\\\\\\\\";
+  std::ofstream(data / "B" / "NEW.CSV", std::ios::binary) << "NAME\r\nJONES\r\n";
+  {
+    TerminalSession term(data, (BinDir() / "kx-impor").string());
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.WaitFor("Which drive has the input file:")) << term.Screen();
+    for (const char* answer : {"b", "new.csv", "a", "clients", "4"}) {
+      term.Line(answer);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(term.WaitFor("A:CLIENTS holds 1 record. Add the new ones after it, or Replace it? (A,R):"))
+        << term.Screen();
+    term.Line("a");
+    ASSERT_TRUE(term.WaitFor("KX-ENDED")) << term.Screen();
+    EXPECT_NE(term.Screen().find("Added after the 1 record there: A:CLIENTS holds 2 records."), std::string::npos)
+        << term.Screen();
+  }
+  EXPECT_EQ(ReadAll(data / "A" / "CLIENTS.DTA"), "SMITH \rJONES \r\\      ");
+}
+
 // The road through both halves: the main program exports its database from
 // the utilities menu, and the import program reads the file into another
 // database of the same fields.
