@@ -61,21 +61,35 @@ std::string Quoted(std::string_view text) {
 // A value of a CSV row: quoted only where a reader needs the quotes to take
 // it whole and as it is.
 void AppendCsvValue(std::string_view value, std::string& out) {
-  if (value.find_first_of(",\"\r\n") != std::string_view::npos || value.starts_with(' ')) {
-    out += Quoted(value);
-  } else {
-    out += value;
+  bool quoted = !value.empty() && value[0] == ' ';
+  for (size_t i = 0; i < value.size() && !quoted; ++i) {
+    const char c = value[i];
+    quoted = c == ',' || c == '"' || c == '\r' || c == '\n';
   }
+  if (!quoted) {
+    out += value;
+    return;
+  }
+  out += '"';
+  for (char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
 }
 
 void AppendCsvRecord(const Layout& layout, std::string_view record, std::string& out) {
   for (int i = 1; i <= layout.field_count(); ++i) {
     if (i > 1) out += ',';
+    const std::string_view text = FieldText(layout, i, record);
+    const size_t end = text.find_last_not_of(' ');
     // A number field left blank has no number: an empty value, not 0.
-    if (IsNumeric(layout, i) && FieldText(layout, i, record).find_first_not_of(' ') == std::string_view::npos) {
-      continue;
+    if (end == std::string_view::npos) continue;
+    if (IsNumeric(layout, i)) {
+      out += ShortestNumber(NumericValue(text));
+    } else {
+      AppendCsvValue(text.substr(0, end + 1), out);
     }
-    AppendCsvValue(ExportValue(layout, i, record), out);
   }
   out += kLineEnd;
 }

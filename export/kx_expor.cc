@@ -227,9 +227,7 @@ bool ExportProgram::ExportOnce() {
     if (format != ExportFormat::kDif) {
       order = ReadExportOrder(platform_.drives, db_, layout_, key_, ExportRecordLimit(format));
     }
-    const std::string bytes =
-        BuildExport(platform_.drives, db_, layout_, key_, format, order, ctx_.record_count);
-    platform_.drives.WriteFileAtomic(file, EncodeText(bytes, platform_.text_charset));
+    WriteExport(platform_.drives, db_, layout_, key_, format, order, ctx_.record_count, platform_.text_charset, file);
   } catch (const FileError& error) {
     ShowFailure(error);
     return false;
