@@ -56,17 +56,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kx::RecordReader reader(input, format, layout);
   std::string record;
   size_t records = 0;
+  std::vector<std::string> kept;
   while (reader.Next(&record) == kx::ReadOutcome::kRecord) {
     if (record.size() != static_cast<size_t>(layout.record_size())) std::abort();
     if (record.back() != '\r') std::abort();
     if (record[0] == '/' || record[0] == '\\') std::abort();
     // No more records than lines: every record takes at least one line.
     if (++records > size) std::abort();
+    kept.push_back(record);
   }
-  // The numbers settled at the end keep every record whole.
-  std::string all;
-  for (size_t r = 0; r < records; ++r) all += std::string(static_cast<size_t>(layout.record_length), ' ') + "\r";
-  reader.SettleNumbers(&all);
-  if (all.size() != records * static_cast<size_t>(layout.record_size())) std::abort();
+  // The numbers settled at the end keep every record whole, and its first
+  // character no mark.
+  reader.SettleNumbers([&](int r) { return r >= 1 && static_cast<size_t>(r) <= kept.size() ? kept[static_cast<size_t>(r - 1)].data() : nullptr; });
+  for (const std::string& r : kept) {
+    if (r.size() != static_cast<size_t>(layout.record_size()) || r.back() != '\r') std::abort();
+    if (r[0] == '/' || r[0] == '\\') std::abort();
+  }
   return 0;
 }

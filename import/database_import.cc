@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "common/database_name.h"
 #include "common/numeric_value.h"
@@ -182,9 +183,9 @@ ImportResult ImportDatabase(const Drives& drives, std::string_view db, const Lay
     }
     const int first_position = kept.count + 1;
 
-    // The new records, plain (the numbers settled at the end are written
-    // into them), and scrambled on their way to the new data file.
-    std::string plain;
+    // The new records scrambled on their way to the new data file; plain,
+    // those that hold a number settled at the end.
+    std::unordered_map<int, std::string> waiting;
     std::string pending;
     int64_t written = 0;  // new records in the new data file already
     std::string entries;
@@ -196,7 +197,7 @@ ImportResult ImportDatabase(const Drives& drives, std::string_view db, const Lay
       // Past the limit the input is only read on, for its problems.
       if (++k > kMaxRecords) continue;
       const int number = first_number + k - 1;
-      plain += record;
+      if (reader.last_record_waits()) waiting[k] = record;
       WriteIndexEntry(layout, record.data(), number, entry.data());
       entries += entry;
       Scramble(record, static_cast<uint16_t>(number), key);
@@ -216,7 +217,10 @@ ImportResult ImportDatabase(const Drives& drives, std::string_view db, const Lay
       result.status = ImportStatus::kNoColumns;
       return result;
     }
-    const std::vector<int> settled = reader.SettleNumbers(&plain);
+    const std::vector<int> settled = reader.SettleNumbers([&](int r) -> char* {
+      auto it = waiting.find(r);
+      return it == waiting.end() ? nullptr : it->second.data();
+    });
     result.problems = reader.problems();
     if (k > kMaxRecords) result.problems.push_back({0, "holds more than " + std::to_string(kMaxRecords) + " records"});
     result.changes = reader.changes();
@@ -236,7 +240,7 @@ ImportResult ImportDatabase(const Drives& drives, std::string_view db, const Lay
     for (int r : settled) {
       const size_t at = static_cast<size_t>(r - 1) * record_size;
       const int number = first_number + r - 1;
-      std::string stored = plain.substr(at, record_size);
+      std::string stored = waiting[r];
       WriteIndexEntry(layout, stored.data(), number, entries.data() + static_cast<size_t>(r - 1) * entry_size);
       Scramble(stored, static_cast<uint16_t>(number), key);
       if (r - 1 < written) {

@@ -82,10 +82,8 @@ bool IsDifNumberText(std::string_view text) {
   return i == text.size();
 }
 
-// The length of the character that starts at `at`: one byte in code page
-// 437, a whole sequence in UTF-8.
-size_t CharacterLength(std::string_view bytes, size_t at, TextCharset charset) {
-  if (charset == TextCharset::kCp437) return 1;
+// The length of the UTF-8 character that starts at `at`.
+size_t CharacterLength(std::string_view bytes, size_t at) {
   const unsigned char b = static_cast<unsigned char>(bytes[at]);
   const size_t length = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
   return std::min(length, bytes.size() - at);
@@ -198,15 +196,6 @@ void ChangeCount::Add(int line, std::string_view field, int times) {
   }
   count += times;
 }
-
-struct RecordReader::PendingNumber {
-  int record = 0;  // from 1, in the order Next gave them
-  int field = 0;
-  int line = 0;
-  NumberReadings readings;
-  std::optional<double> typed;  // the value of the typed form already stored
-  std::string shown;
-};
 
 // The first value of a column that shows a decimal point, and the first
 // that shows a decimal comma.
@@ -396,8 +385,11 @@ ReadOutcome RecordReader::NextLine(std::string* record) {
     size_t at = 0;
     for (int i = 0; i < layout_.field_count(); ++i) {
       const size_t begin = at;
-      for (int n = 0; n < layout_.fields[static_cast<size_t>(i)].length && at < line_.size(); ++n) {
-        at += CharacterLength(line_, at, charset_);
+      const size_t length = static_cast<size_t>(layout_.fields[static_cast<size_t>(i)].length);
+      if (charset_ == TextCharset::kCp437) {
+        at = std::min(at + length, line_.size());
+      } else {
+        for (size_t n = 0; n < length && at < line_.size(); ++n) at += CharacterLength(line_, at);
       }
       PutValue(i, std::string_view(line_).substr(begin, at - begin), line, record);
     }
@@ -498,7 +490,7 @@ ReadOutcome RecordReader::NextCsv(std::string* record) {
   return ReadOutcome::kRecord;
 }
 
-std::vector<int> RecordReader::SettleNumbers(std::string* records) {
+std::vector<int> RecordReader::SettleNumbers(const std::function<char*(int record)>& record_at) {
   std::vector<int> written;
   std::vector<int> mark(layout_.fields.size(), '.');
   for (size_t f = 0; f < evidence_.size(); ++f) {
@@ -516,7 +508,6 @@ std::vector<int> RecordReader::SettleNumbers(std::string* records) {
       mark[f] = ',';
     }
   }
-  const size_t record_size = static_cast<size_t>(layout_.record_size());
   for (const PendingNumber& p : pending_) {
     const FieldDef& def = layout_.fields[static_cast<size_t>(p.field)];
     const int column_mark = mark[static_cast<size_t>(p.field)];
@@ -533,9 +524,9 @@ std::vector<int> RecordReader::SettleNumbers(std::string* records) {
       continue;
     }
     if (*fitted != *reading) changes_.rounded.Add(p.line, def.name);
-    const size_t at = static_cast<size_t>(p.record - 1) * record_size;
-    if (at + record_size > records->size()) continue;
-    Place(layout_, p.field, *fitted, records->data() + at);
+    char* record = record_at(p.record);
+    if (record == nullptr) continue;
+    Place(layout_, p.field, *fitted, record);
     if (written.empty() || written.back() != p.record) written.push_back(p.record);
   }
   std::sort(written.begin(), written.end());

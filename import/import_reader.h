@@ -49,6 +49,7 @@
 #ifndef KX_IMPORT_IMPORT_READER_H_
 #define KX_IMPORT_IMPORT_READER_H_
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,11 +128,15 @@ class RecordReader {
   // when the input cannot be read.
   ReadOutcome Next(std::string* record);
 
+  // True when the record Next gave last holds a number that waits for its
+  // column's decimal separator: the caller keeps the record for
+  // SettleNumbers.
+  bool last_record_waits() const { return !pending_.empty() && pending_.back().record == records_; }
   // After the end: writes the numbers that waited for their column's decimal
-  // separator into `records`, the records Next gave in order, one after
-  // another (those past its end are only checked). Returns the records
-  // written into (from 1, in order).
-  std::vector<int> SettleNumbers(std::string* records);
+  // separator into their records; `record_at(n)` gives record n (from 1, in
+  // the order Next gave them) as kept, or null for one not kept (its
+  // numbers are only checked). Returns the records written into, in order.
+  std::vector<int> SettleNumbers(const std::function<char*(int record)>& record_at);
 
   // The problems found so far, in the order of their lines (those of the
   // file as a whole last).
@@ -143,7 +148,15 @@ class RecordReader {
   const std::vector<std::string>& fields_not_named() const { return columns_.not_named; }
 
  private:
-  struct PendingNumber;
+  // A number whose reading waits for its column's decimal separator.
+  struct PendingNumber {
+    int record = 0;  // from 1, in the order Next gave them
+    int field = 0;
+    int line = 0;
+    NumberReadings readings;
+    std::optional<double> typed;  // the value of the typed form already stored
+    std::string shown;
+  };
   struct DecimalEvidence;
 
   bool ReadLine();
