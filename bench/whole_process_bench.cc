@@ -4,6 +4,10 @@
 // runner that answers each question once it is shown. Every run is set
 // beside a peer that does the same work as a whole process of its own, and
 // beside a plain `cp` of the database's files (which touches every byte once).
+// The CSV runs set the import of a CSV file with a heading row, and the
+// export of one through the main program, beside the database shell's
+// `.import --csv` (its table made from the heading) and `.mode csv` export
+// with headings.
 // Two databases: 9,998 mailing records of 8 fields (200 characters), and the
 // largest the format holds, 9,998 records of 41 fields of 65 characters
 // (26.6 MB). Prints the medians of the runs and the ratios, and checks that
@@ -138,10 +142,16 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
   // The answers of the line programs, and the inputs of the import and the
   // peers.
   bench::WriteAll(root / "import.answers", "B\nIN.TXT\nA\nBENCH\n2\n");
+  bench::WriteAll(root / "csv_import.answers", "B\nIN.CSV\nA\nBENCH\n4\n");
   bench::WriteAll(root / "fix.answers", "A\nBENCH\n");
   bench::WriteAll(root / "B" / "IN.TXT", ExportFile(ExportFormat::kText, layout, stored, 0));
   const fs::path csv = root / "IN.CSV";
   bench::WriteAll(csv, ExportFile(ExportFormat::kMailMerge, layout, stored, 0));
+  // The same records as a CSV file with its heading row, for kx-impor and
+  // for the database shell, which makes its table from the heading.
+  const fs::path headed_csv = root / "B" / "IN.CSV";
+  bench::WriteAll(headed_csv, ExportFile(ExportFormat::kCsv, layout, stored, 0));
+  const fs::path sqlite_csv_db = root / "peer-csv.sqlite";
   std::string create = "CREATE TABLE t(";
   for (size_t f = 0; f < db.fields.size(); ++f) create += (f ? ", c" : "c") + std::to_string(f);
   create += ");";
@@ -181,6 +191,8 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
       {"kx-base, report to printer (terminal)", "awk: the same columns and total", {}, {}, {}},
       {"kx-print, report to printer (command)", "awk: the same columns and total", {}, {}, {}, "cp+sync"},
       {"kx-print, report to list file (command)", "awk: the same columns and total", {}, {}, {}, "cp+sync"},
+      {"kx-impor, CSV file (pipe)", "sqlite3 .import --csv (heading)", {}, {}, {}},
+      {"kx-base, export to .CSV (terminal)", "sqlite3 .mode csv export", {}, {}, {}},
   };
   // The report: NAME, CITY and AMOUNT# of every record and the total; awk
   // cuts the same columns from the data file and adds the amounts.
@@ -232,7 +244,7 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
                                                               {"4. Export a database", "4" + enter},
                                                               {"Which drive has input Database:", "a" + enter},
                                                               {"Name of Database:", "bench" + enter},
-                                                              {"(M,V,D,T):", "m" + enter},
+                                                              {"(M,V,D,T,C):", "m" + enter},
                                                               {"Which drive for output file:", "b" + enter},
                                                               {"Press (ENTER):", enter},
                                                               {"is created.", enter},
@@ -299,6 +311,35 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
                                                    .output = root / "awk.out",
                                                    .c_locale = true}));
     figures[8].cps.push_back(bench::TimeProcess({.args = {"sh", "-c", cp_files_sync}}));
+
+    // CSV in: the database refilled from the CSV file; the shell makes a
+    // table from the same file's heading row.
+    figures[9].ours.push_back(bench::TimeProcess({.args = {(bin / "kx-impor").string()},
+                                                  .input = root / "csv_import.answers",
+                                                  .output = root / "csv_import.out",
+                                                  .folder = root,
+                                                  .may_fail = true}));
+    fs::remove(sqlite_csv_db);
+    figures[9].peers.push_back(
+        bench::TimeProcess({.args = {"sqlite3", sqlite_csv_db.string(), ".import --csv " + headed_csv.string() + " t"}}));
+    figures[9].cps.push_back(cp());
+    restore();
+
+    // CSV out, with the heading row on both sides.
+    fs::remove(root / "B" / "BENCH.CSV");
+    figures[10].ours.push_back(bench::TimeOnTerminal(base_run({{"", f8},
+                                                              {"4. Export a database", "4" + enter},
+                                                              {"Which drive has input Database:", "a" + enter},
+                                                              {"Name of Database:", "bench" + enter},
+                                                              {"(M,V,D,T,C):", "c" + enter},
+                                                              {"Which drive for output file:", "b" + enter},
+                                                              {"Press (ENTER):", enter},
+                                                              {"is created.", enter},
+                                                              quit_base[0]})));
+    figures[10].peers.push_back(bench::TimeProcess({.args = {"sqlite3", sqlite_csv_db.string(), ".headers on",
+                                                            ".mode csv", ".output " + (root / "out-headed.csv").string(),
+                                                            "SELECT * FROM t;"}}));
+    figures[10].cps.push_back(cp());
   }
 
   int failures = 0;
@@ -309,6 +350,16 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
   }
   if (bench::ReadAll(root / "import.out").find("Records imported: " + std::to_string(kRecords)) == std::string::npos) {
     std::fprintf(stderr, "the import did not take every record:\n%s\n", bench::ReadAll(root / "import.out").c_str());
+    ++failures;
+  }
+  if (bench::ReadAll(root / "csv_import.out").find("Records imported: " + std::to_string(kRecords)) ==
+      std::string::npos) {
+    std::fprintf(stderr, "the CSV import did not take every record:\n%s\n",
+                 bench::ReadAll(root / "csv_import.out").c_str());
+    ++failures;
+  }
+  if (bench::ReadAll(root / "B" / "BENCH.CSV") != bench::ReadAll(headed_csv)) {
+    std::fprintf(stderr, "the CSV export differs from the CSV of the records\n");
     ++failures;
   }
   if (bench::ReadAll(root / "fix.out").find(std::to_string(kRecords)) == std::string::npos) {

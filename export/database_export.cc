@@ -2,8 +2,16 @@
 
 #include "common/database_name.h"
 #include "platform/mapped_file.h"
+#include "platform/new_file.h"
 
 namespace kx {
+
+namespace {
+
+// The file is made and written in pieces of about this size.
+constexpr size_t kPieceBytes = 1 << 18;
+
+}  // namespace
 
 ExportOrder ReadExportOrder(const Drives& drives, std::string_view db, const Layout& layout,
                             const ScrambleKey& key, int limit) {
@@ -26,9 +34,11 @@ ExportOrder ReadExportOrder(const Drives& drives, std::string_view db, const Lay
   return order;
 }
 
-std::string BuildExport(const Drives& drives, std::string_view db, const Layout& layout, const ScrambleKey& key,
-                        ExportFormat format, const ExportOrder& order, int cell_file_count) {
+void BuildExportPieces(const Drives& drives, std::string_view db, const Layout& layout, const ScrambleKey& key,
+                       ExportFormat format, const ExportOrder& order, int cell_file_count,
+                       const std::function<void(std::string_view)>& sink) {
   std::string out;
+  out.reserve(kPieceBytes + static_cast<size_t>(layout.record_size()) * 8);
   AppendExportHead(format, layout, static_cast<int>(order.records.size()), out);
   if (!order.records.empty()) {
     MappedFile data;
@@ -40,10 +50,39 @@ std::string BuildExport(const Drives& drives, std::string_view db, const Layout&
       data.Read(r, record.data());
       Unscramble(record, static_cast<uint16_t>(r), key);
       AppendExportRecord(format, layout, record, row++, out);
+      if (out.size() >= kPieceBytes) {
+        sink(out);
+        out.clear();
+      }
     }
   }
   AppendExportTail(format, layout, cell_file_count, out);
-  return out;
+  if (!out.empty()) sink(out);
+}
+
+std::string BuildExport(const Drives& drives, std::string_view db, const Layout& layout, const ScrambleKey& key,
+                        ExportFormat format, const ExportOrder& order, int cell_file_count) {
+  std::string all;
+  BuildExportPieces(drives, db, layout, key, format, order, cell_file_count,
+                    [&](std::string_view piece) { all += piece; });
+  return all;
+}
+
+void WriteExport(const Drives& drives, std::string_view db, const Layout& layout, const ScrambleKey& key,
+                 ExportFormat format, const ExportOrder& order, int cell_file_count, TextCharset charset,
+                 std::string_view file) {
+  NewFile out;
+  out.Create(drives.Resolve(file));
+  std::string encoded;
+  BuildExportPieces(drives, db, layout, key, format, order, cell_file_count, [&](std::string_view piece) {
+    if (charset == TextCharset::kCp437) {
+      out.Append(piece);
+      return;
+    }
+    EncodeTextInto(piece, charset, &encoded);
+    out.Append(encoded);
+  });
+  out.Commit();
 }
 
 }  // namespace kx

@@ -58,6 +58,42 @@ std::string Quoted(std::string_view text) {
   return quoted + '"';
 }
 
+// A value of a CSV row: quoted only where a reader needs the quotes to take
+// it whole and as it is.
+void AppendCsvValue(std::string_view value, std::string& out) {
+  bool quoted = !value.empty() && value[0] == ' ';
+  for (size_t i = 0; i < value.size() && !quoted; ++i) {
+    const char c = value[i];
+    quoted = c == ',' || c == '"' || c == '\r' || c == '\n';
+  }
+  if (!quoted) {
+    out += value;
+    return;
+  }
+  out += '"';
+  for (char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void AppendCsvRecord(const Layout& layout, std::string_view record, std::string& out) {
+  for (int i = 1; i <= layout.field_count(); ++i) {
+    if (i > 1) out += ',';
+    const std::string_view text = FieldText(layout, i, record);
+    const size_t end = text.find_last_not_of(' ');
+    // A number field left blank has no number: an empty value, not 0.
+    if (end == std::string_view::npos) continue;
+    if (IsNumeric(layout, i)) {
+      out += ShortestNumber(NumericValue(text));
+    } else {
+      AppendCsvValue(text.substr(0, end + 1), out);
+    }
+  }
+  out += kLineEnd;
+}
+
 void AppendDifTextRow(const std::vector<std::string>& texts, std::string& out) {
   Line(out, "-1,0");
   Line(out, "BOT");
@@ -88,12 +124,13 @@ std::string_view ExportExtension(ExportFormat format) {
     case ExportFormat::kVisiCalc: return "VC";
     case ExportFormat::kDif: return "DIF";
     case ExportFormat::kText: return "TXT";
+    case ExportFormat::kCsv: return "CSV";
   }
   return "";
 }
 
 int ExportRecordLimit(ExportFormat format) {
-  return format == ExportFormat::kText ? kMaxRecords : kCellFileRows - kHeadingRows;
+  return format == ExportFormat::kText || format == ExportFormat::kCsv ? kMaxRecords : kCellFileRows - kHeadingRows;
 }
 
 std::string ExportValue(const Layout& layout, int field, std::string_view record) {
@@ -128,6 +165,13 @@ void AppendExportHead(ExportFormat format, const Layout& layout, int tuple_count
       Line(out, "0,0");
       Line(out, "\"\"");
       for (int row = 1; row <= kHeadingRows; ++row) AppendDifTextRow(HeadingRow(layout, row), out);
+      break;
+    case ExportFormat::kCsv:
+      for (int i = 1; i <= layout.field_count(); ++i) {
+        if (i > 1) out += ',';
+        AppendCsvValue(layout.fields[static_cast<size_t>(i - 1)].name, out);
+      }
+      out += kLineEnd;
       break;
     case ExportFormat::kMailMerge:
     case ExportFormat::kText:
@@ -171,6 +215,9 @@ void AppendExportRecord(ExportFormat format, const Layout& layout, std::string_v
       out += kLineEnd;
       break;
     }
+    case ExportFormat::kCsv:
+      AppendCsvRecord(layout, record, out);
+      break;
   }
 }
 
@@ -185,6 +232,7 @@ void AppendExportTail(ExportFormat format, const Layout& layout, int cell_file_c
       break;
     case ExportFormat::kMailMerge:
     case ExportFormat::kText:
+    case ExportFormat::kCsv:
       break;
   }
 }

@@ -21,6 +21,13 @@
 // either 1,0 "text" (a quote inside doubled, field names too) or 0,number V;
 // at the end "-1,0" "EOD".
 // NAME.TXT: the first L characters of every record, blanks kept.
+// NAME.CSV, comma-separated values with a heading row: the field names as
+// stored, then one row per record, the values joined by commas:
+//   NAME,"CITY, STATE",AMOUNT#
+//   SMITH,"BOSTON, MA",12.5
+//   "  Adams","say ""hi""",
+//   a value is quoted when it holds a comma, a quote (doubled inside), a CR
+//   or an LF, or begins with a blank; a blank "#" field is an empty value.
 #ifndef KX_EXPORT_EXPORT_FORMATS_H_
 #define KX_EXPORT_EXPORT_FORMATS_H_
 
@@ -32,13 +39,14 @@
 
 namespace kx {
 
-enum class ExportFormat { kMailMerge, kVisiCalc, kDif, kText };
+enum class ExportFormat { kMailMerge, kVisiCalc, kDif, kText, kCsv };
 
-// "WS", "VC", "DIF", "TXT".
+// "WS", "VC", "DIF", "TXT", "CSV".
 std::string_view ExportExtension(ExportFormat format);
 
 // The most records a file of the format carries: the cell and DIF files
-// number their rows up to 10,000, two of them headings.
+// number their rows up to 10,000, two of them headings; the others carry
+// every record a database holds.
 int ExportRecordLimit(ExportFormat format);
 
 // Field i of a record as the files write it (text trimmed on the right,

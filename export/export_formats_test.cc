@@ -73,6 +73,20 @@ TEST(ExportFormats, Text) {
             Lines({"SMITH     BOSTON    12.50", "  A               0.25   ", "O\"NEIL    X, Y    abc    "}));
 }
 
+// A heading row, then the values quoted only where a reader needs it; a
+// blank number field is an empty value.
+TEST(ExportFormats, Csv) {
+  Sample s;
+  EXPECT_EQ(ExportFile(ExportFormat::kCsv, s.layout, s.records, 3),
+            Lines({"NAME,CITY,AMOUNT#", "SMITH,BOSTON,12.5", "\"  A\",,.25", "\"O\"\"NEIL\",\"X, Y\",0"}));
+  Layout layout = MakeLayout({{"NAME, FIRST", 8}, {"SAY", 6}, {"N#", 4}, {"M#", 3}});
+  EXPECT_EQ(ExportFile(ExportFormat::kCsv, layout,
+                       {JoinRecord(layout, {"a\rb", "x\ny", "", "-.5"}), JoinRecord(layout, {"=1+1", "'q", "  ", "a"}),
+                        JoinRecord(layout, {" ", "\"", "1E3", ".5"})},
+                       0),
+            Lines({"\"NAME, FIRST\",SAY,N#,M#", "\"a\rb\",\"x\ny\",,-.5", "=1+1,'q,,0", ",\"\"\"\",1,.5"}));
+}
+
 TEST(ExportFormats, EmptyDatabase) {
   Sample s;
   struct Case {
@@ -82,6 +96,7 @@ TEST(ExportFormats, EmptyDatabase) {
   const Case cases[] = {
       {ExportFormat::kMailMerge, ""},
       {ExportFormat::kText, ""},
+      {ExportFormat::kCsv, Lines({"NAME,CITY,AMOUNT#"})},
       {ExportFormat::kVisiCalc,
        Lines({"/GRM", "/W1", "/GOC", "/GC9", ">A1:\"NAME", ">B1:\"CITY", ">C1:\"AMOUNT#", ">A2:\"==========",
               ">B2:\"========", ">C2:\"=======", "/X>A1:>D0:"})},

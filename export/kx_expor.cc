@@ -191,6 +191,7 @@ ExportFormat FormatOfKey(char key) {
     case 'M': return ExportFormat::kMailMerge;
     case 'V': return ExportFormat::kVisiCalc;
     case 'D': return ExportFormat::kDif;
+    case 'C': return ExportFormat::kCsv;
     default: return ExportFormat::kText;
   }
 }
@@ -203,9 +204,9 @@ bool ExportProgram::ExportOnce() {
   const std::string blank_row(static_cast<size_t>(width_), ' ');
   for (int row = kListingLastRow + 2; row <= 24; ++row) WriteAt(console_, row, 1, blank_row);
   WriteAt(console_, 23, 1, "Export to MailMerge, Visicalc,");
-  WriteAt(console_, 24, 1, "   Dif, or Text-editor: ");
+  WriteAt(console_, 24, 1, "   Dif, Text-editor, or Csv: ");
   const ExportFormat format =
-      FormatOfKey(input_.Ask(InputRequest{"(M,V,D,T):", "MMmmVVvvDDddTTtt", 101, true})[0]);
+      FormatOfKey(input_.Ask(InputRequest{"(M,V,D,T,C):", "MMmmVVvvDDddTTttCCcc", 101, true})[0]);
   return_to_menu_ = true;
   const char drive = input_.AskDrive("Which drive for output file:");
   const std::string file = std::string(1, drive) + ":" + BaseName(db_) + "." + std::string(ExportExtension(format));
@@ -226,9 +227,7 @@ bool ExportProgram::ExportOnce() {
     if (format != ExportFormat::kDif) {
       order = ReadExportOrder(platform_.drives, db_, layout_, key_, ExportRecordLimit(format));
     }
-    const std::string bytes =
-        BuildExport(platform_.drives, db_, layout_, key_, format, order, ctx_.record_count);
-    platform_.drives.WriteFileAtomic(file, EncodeText(bytes, platform_.text_charset));
+    WriteExport(platform_.drives, db_, layout_, key_, format, order, ctx_.record_count, platform_.text_charset, file);
   } catch (const FileError& error) {
     ShowFailure(error);
     return false;

@@ -1,7 +1,8 @@
 // The export program: writes the records of one database, in the order of
 // its index, to an interchange file on a drive the user names: NAME.WS
-// (mail-merge), NAME.VC (spreadsheet cells), NAME.DIF or NAME.TXT (lines of
-// fixed length). The database is only read.
+// (mail-merge), NAME.VC (spreadsheet cells), NAME.DIF, NAME.TXT (lines of
+// fixed length) or NAME.CSV (comma-separated values with a heading row). The
+// database is only read.
 //
 // Reached from the main program's utilities menu with the chain context, or
 // from the utilities program without it (then it runs in 80 columns, 7 on

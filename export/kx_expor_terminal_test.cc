@@ -43,7 +43,7 @@ TEST_F(KxExporTerminal, ExportFromTheUtilitiesMenuAndBack) {
     term.Line("a");
     ASSERT_TRUE(term.WaitFor("Name of Database:")) << term.Screen();
     term.Line("clients");
-    ASSERT_TRUE(term.WaitFor("(M,V,D,T):")) << term.Screen();
+    ASSERT_TRUE(term.WaitFor("(M,V,D,T,C):")) << term.Screen();
     EXPECT_NE(term.Screen().find("Export to MailMerge, Visicalc,"), std::string::npos) << term.Screen();
     term.Line("m");
     ASSERT_TRUE(term.WaitFor("Which drive for output file:")) << term.Screen();
@@ -87,7 +87,7 @@ TEST_F(KxExporTerminal, ExportFollowsTheLocaleUnlessTheSettingSaysOtherwise) {
       term.Line("a");
       ASSERT_TRUE(term.WaitFor("Name of Database:")) << term.Screen();
       term.Line("names");
-      ASSERT_TRUE(term.WaitFor("(M,V,D,T):")) << term.Screen();
+      ASSERT_TRUE(term.WaitFor("(M,V,D,T,C):")) << term.Screen();
       term.Line("t");
       ASSERT_TRUE(term.WaitFor("Which drive for output file:")) << term.Screen();
       term.Line("b");

@@ -35,6 +35,8 @@ TEST(KxExpor, WritesEachFormatInIndexOrder) {
               "-1,0", "BOT", "1,0", "\"SMITH\"", "0,12.5", "V",                                                 //
               "-1,0", "EOD"})},
       {"T", "B:CLIENTS.TXT", Lines({"ADAMS 0.25 ", "BAKER      ", "SMITH 12.50"})},
+      // A heading row; BAKER's blank amount is no number.
+      {"C", "B:CLIENTS.CSV", Lines({"NAME,AMT#", "ADAMS,.25", "BAKER,", "SMITH,12.5"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -89,8 +91,8 @@ TEST(KxExpor, ScreensOfTheDialogue) {
   r = m.Run(RunKxExpor, "A{ENTER}other{ENTER}");
   EXPECT_EQ(m.console.RowText(6), "OTHER");
   EXPECT_EQ(m.console.RowText(23), "Export to MailMerge, Visicalc,");
-  EXPECT_EQ(m.console.RowText(24), "   Dif, or Text-editor:");
-  EXPECT_EQ(m.console.RowText(25), "(M,V,D,T):");
+  EXPECT_EQ(m.console.RowText(24), "   Dif, Text-editor, or Csv:");
+  EXPECT_EQ(m.console.RowText(25), "(M,V,D,T,C):");
 
   r = m.Run(RunKxExpor, "A{ENTER}OTHER{ENTER}D{ENTER}A{ENTER}");
   // The count stands on a line of its own above the pause.
@@ -104,8 +106,8 @@ TEST(KxExpor, ScreensOfTheDialogue) {
   EXPECT_TRUE(m.FileExists("A:OTHER.DIF"));
   EXPECT_EQ(m.console.RowText(22), "");
   EXPECT_EQ(m.console.RowText(23), "Export to MailMerge, Visicalc,");
-  EXPECT_EQ(m.console.RowText(24), "   Dif, or Text-editor:");
-  EXPECT_EQ(m.console.RowText(25), "(M,V,D,T):");
+  EXPECT_EQ(m.console.RowText(24), "   Dif, Text-editor, or Csv:");
+  EXPECT_EQ(m.console.RowText(25), "(M,V,D,T,C):");
 
   r = m.Run(RunKxExpor, "A{ENTER}PAY!{ENTER}");
   EXPECT_EQ(m.console.RowText(25), "Access code:" + std::string(53, '.'));
@@ -163,10 +165,10 @@ TEST(KxExpor, EscapeRoads) {
       EXPECT_EQ(m.context.record_length, -11);
     } else {
       EXPECT_TRUE(r.keys_ran_out);
-      EXPECT_EQ(m.console.RowText(25), "(M,V,D,T):") << m.console.Dump();
+      EXPECT_EQ(m.console.RowText(25), "(M,V,D,T,C):") << m.console.Dump();
     }
     std::vector<std::string> files;
-    for (const char* f : {"B:CLIENTS.WS", "B:CLIENTS.VC", "B:CLIENTS.DIF", "B:CLIENTS.TXT"}) {
+    for (const char* f : {"B:CLIENTS.WS", "B:CLIENTS.VC", "B:CLIENTS.DIF", "B:CLIENTS.TXT", "B:CLIENTS.CSV"}) {
       if (m.FileExists(f)) files.push_back(f);
     }
     EXPECT_EQ(files, std::vector<std::string>(c.files.begin(), c.files.end()));
@@ -277,7 +279,7 @@ TEST(KxExpor, FailureWhileWriting) {
     EXPECT_EQ(m.console.RowText(25), "File not created. Press (ENTER):");
     EXPECT_EQ(m.console.beeps(), 1);
     r = m.Run(RunKxExpor, script + "{ENTER}");
-    EXPECT_EQ(m.console.RowText(25), "(M,V,D,T):");
+    EXPECT_EQ(m.console.RowText(25), "(M,V,D,T,C):");
     EXPECT_TRUE(std::filesystem::is_empty(m.DrivePath('B')));
   }
 }
@@ -317,7 +319,8 @@ TEST(KxExpor, FailingDeviceKeepsTheOldFile) {
 }
 
 // The cell and DIF files number their rows up to 10,000: a database of 9,999
-// live records gives 9,998 there, and says so; the text file takes all.
+// live records gives 9,998 there, and says so; the text and CSV files take
+// all.
 TEST(KxExpor, MostRecordsAFormatCarries) {
   HeadlessMachine m;
   const std::vector<FieldDef> fields = {{"N#", 4}};
@@ -348,6 +351,12 @@ TEST(KxExpor, MostRecordsAFormatCarries) {
   const std::string text = m.ReadFile("B:BIG.TXT");
   EXPECT_EQ(text.size(), 9999u * 6);
   EXPECT_EQ(text.substr(text.size() - 6), "9999\r\n");
+  EXPECT_NE(m.console.RowText(23), "Only 9998 records fit this format.");
+
+  r = m.Run(RunKxExpor, "A{ENTER}BIG{ENTER}C{ENTER}B{ENTER}{ENTER}");
+  const std::string csv = m.ReadFile("B:BIG.CSV");
+  EXPECT_EQ(csv.substr(0, 10), "N#\r\n1\r\n2\r\n");
+  EXPECT_EQ(csv.substr(csv.size() - 12), "9998\r\n9999\r\n");
   EXPECT_NE(m.console.RowText(23), "Only 9998 records fit this format.");
 }
 

@@ -45,11 +45,13 @@ TEST(CalcDif, ImportsADifThatCalcWrote) {
   ASSERT_TRUE(std::filesystem::exists(dif)) << "Calc wrote no DIF";
   std::filesystem::copy_file(dif, m.DrivePath('B') / "CALC.DIF");
 
-  const std::vector<FieldDef> fields = {{"NAME", 8}, {"CITY", 12}, {"AMOUNT#", 6}};
+  // The heading row is a record like any other: its AMOUNT stands in a text
+  // field (in a number field it would be no number, and stop the import).
+  const std::vector<FieldDef> fields = {{"NAME", 8}, {"CITY", 12}, {"AMOUNT", 6}};
   m.WriteFile("A:CLIENTS.HDR", FormatHeader(fields, ScrambleKey{}));
   m.WriteFile("A:CLIENTS.INX", std::string(255, '\\'));
   ASSERT_EQ(m.RunLines(KxImpor, "b\ncalc.dif\na\nclients\n3\n"), 0);
-  EXPECT_EQ(m.line_console.Lines()[29], "Records imported: 4");
+  EXPECT_EQ(m.line_console.Lines()[30], "Records imported: 4");
 
   const std::string expected[] = {
       "NAME    CITY        AMOUNT\r",

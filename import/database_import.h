@@ -1,47 +1,91 @@
-// Filling a database with imported records, all or nothing. The records go
-// to new data and index files beside the database's own (record k is data
-// record k and index entry k, then the end markers at k); the database's
-// files are replaced only once the whole input has been read and written.
-// Any failure before that (input that ends inside a DIF tuple, a number too
-// large for its field, more records than an index entry can number, a read or
-// write error, a killed process)
-// leaves the database exactly as it was.
+// Filling a database with imported records, all or nothing.
 //
-// The data file is put in place first, then the index. Should the index
-// not go in place, the old data file, still open, is put back. A crash
-// between the two leaves the new data beside the old index: the repair
-// program's index rebuilt from the data file is then exactly the index the
-// import would have written (records in file order).
+// The whole input is read before anything is committed: every problem that
+// stops the import (a value that is no number for a "#" field, a number too
+// large for its field, two headings for one field, input that ends inside a
+// DIF tuple, more records than an index entry can number, ...) is found and
+// listed, and then nothing of the database is written.
+//
+// The records go to new data and index files beside the database's own,
+// written while the input is read:
+//   replace  record k is data record k and index entry k, from 1, then the
+//            end markers at k;
+//   add      the database's data records up to its end marker and its index
+//            entries up to theirs come first, as they are stored; the new
+//            records follow at the next data record number and index
+//            position, each scrambled with its own number in a protected
+//            database; the total may not pass 9,999 records.
+// Only once the whole input has been read without a problem does
+// ReplaceDataAndIndex put the new files in the database's place. Any
+// failure before that (a problem, a read or write error, a killed process)
+// leaves the database exactly as it was.
 #ifndef KX_IMPORT_DATABASE_IMPORT_H_
 #define KX_IMPORT_DATABASE_IMPORT_H_
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/field_layout.h"
 #include "common/scrambler.h"
 #include "import/import_reader.h"
 #include "platform/drives.h"
+#include "platform/new_file.h"
 
 namespace kx {
 
+enum class ImportMode { kReplace, kAdd };
+
 enum class ImportStatus {
   kImported,
-  kEndsInsideTuple,
-  kNumberTooLarge,  // see `overflow`
-  kTooManyRecords,  // more than 9,999
-  kFailed,          // a read or write error; the database is unchanged
+  kProblems,          // see `problems`; nothing was written
+  kNoColumns,         // no heading of the CSV file names a field
+  kNoRoom,            // added, the records would pass 9,999
+  kFailed,            // a read or write error; the database is unchanged
   kIndexNotReplaced,  // the new data is in place, the old index beside it
 };
 
 struct ImportResult {
   ImportStatus status = ImportStatus::kFailed;
-  int records = 0;       // records imported (or read before the failure)
-  int error_number = 0;  // the file error of kFailed and kIndexNotReplaced
-  NumberOverflow overflow;  // of kNumberTooLarge
+  int records = 0;          // records imported (or read before the failure)
+  int kept_records = 0;     // added: the records the database held before
+  int room = 0;             // of kNoRoom: the records it can still take
+  int error_number = 0;     // the file error of kFailed and kIndexNotReplaced
+  std::vector<ImportProblem> problems;  // of kProblems
+  ImportChanges changes;
+  std::vector<std::string> columns_left_out;  // CSV: headings that name no field
+  std::vector<std::string> fields_not_named;  // CSV: fields left blank
 };
 
 ImportResult ImportDatabase(const Drives& drives, std::string_view db, const Layout& layout,
-                            const ScrambleKey& key, RecordReader& reader);
+                            const ScrambleKey& key, RecordReader& reader, ImportMode mode = ImportMode::kReplace);
+
+// The import as the import program runs it: the file `input_file` ("B:IN.CSV")
+// read in its own character set. Throws FileError when the input file
+// cannot be opened or read before the import begins (nothing written then).
+ImportResult ImportFile(const Drives& drives, std::string_view input_file, std::string_view db,
+                        const Layout& layout, const ScrambleKey& key, ImportFormat format, ImportMode mode);
+
+// Puts the new data and index files of `db` in place of its own: the data
+// file first, then the index. Should the index not go in place, the old
+// data file (still open) is put back, and the result is kFailed; should
+// that fail too, kIndexNotReplaced (the repair program's index rebuilt from
+// the new data file is then exactly the index the import would have
+// written, for a database replaced). A crash between the two leaves the
+// same. Returns kImported when both are in place; `error_number` is set on
+// a failure.
+ImportStatus ReplaceDataAndIndex(const Drives& drives, std::string_view db, NewFile& data, NewFile& index,
+                                 int* error_number);
+
+// The records the database holds: its index entries before the end marker,
+// deleted ones left out (0 when it has no index). Throws FileError.
+int CountLiveRecords(const Drives& drives, std::string_view db, const Layout& layout, const ScrambleKey& key);
+
+// What the import program says once the import is over: after an import,
+// the report (the count, and every change made to the values); after a
+// failure, why nothing was imported.
+std::vector<std::string> ImportReportLines(const ImportResult& result, std::string_view input_file,
+                                           std::string_view db, const Layout& layout, ImportMode mode);
 
 }  // namespace kx
 

@@ -111,7 +111,10 @@ TEST_F(DatabaseImportTest, EmptyInputEmptiesTheDatabase) {
 TEST_F(DatabaseImportTest, FailuresLeaveTheDatabaseAsItWas) {
   {
     ListedLines input({"-1,0", "BOT", "1,0", "\"SMITH\"", "1,0", "\"X\"", "-1,0", "BOT", "1,0"});
-    EXPECT_EQ(Import(input, ImportFormat::kDif).status, ImportStatus::kEndsInsideTuple);
+    const ImportResult r = Import(input, ImportFormat::kDif);
+    EXPECT_EQ(r.status, ImportStatus::kProblems);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].text, "ends inside a tuple");
     ExpectUnchanged("a DIF that ends inside a tuple");
   }
   {
@@ -122,7 +125,10 @@ TEST_F(DatabaseImportTest, FailuresLeaveTheDatabaseAsItWas) {
     ExpectUnchanged("a read error");
   }
   {
-    EXPECT_EQ(Import(NumberedLines(kMaxRecords + 1)).status, ImportStatus::kTooManyRecords);
+    const ImportResult r = Import(NumberedLines(kMaxRecords + 1));
+    EXPECT_EQ(r.status, ImportStatus::kProblems);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].text, "holds more than 9999 records");
     ExpectUnchanged("10,000 records");
   }
 }

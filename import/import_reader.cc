@@ -1,6 +1,7 @@
 #include "import/import_reader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "common/numeric_value.h"
@@ -10,8 +11,9 @@ namespace kx {
 
 namespace {
 
-// Takes a value that opens with a quote at `open`: its text, and the place
-// of the quote that closes it, or npos when no quote closes it.
+// Values shown in messages are cut to this many characters.
+constexpr size_t kShownLength = 30;
+
 size_t ReadQuoted(std::string_view line, size_t open, std::string* value) {
   value->clear();
   size_t i = open + 1;
@@ -53,10 +55,38 @@ bool IsPlainNumber(std::string_view text) {
   return digit;
 }
 
-// A record's first character may not mark it deleted ("/") or as the end
-// of the data ("\").
-void MendFirstCharacter(std::string* record) {
-  if (!record->empty() && ((*record)[0] == '/' || (*record)[0] == '\\')) (*record)[0] = '@';
+
+bool IsBlankText(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+// A DIF number cell's value: blanks, an optional sign, digits with an
+// optional point and decimals, an optional exponent; or nothing (0).
+bool IsDifNumberText(std::string_view text) {
+  text = Trimmed(text);
+  if (text.empty()) return true;
+  size_t i = 0;
+  if (text[0] == '+' || text[0] == '-') ++i;
+  size_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t exponent = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++exponent;
+    if (exponent == 0) return false;
+  }
+  return i == text.size();
+}
+
+// The length of the UTF-8 character that starts at `at`.
+size_t CharacterLength(std::string_view bytes, size_t at) {
+  const unsigned char b = static_cast<unsigned char>(bytes[at]);
+  const size_t length = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+  return std::min(length, bytes.size() - at);
 }
 
 }  // namespace
@@ -158,60 +188,214 @@ std::optional<std::string> FitNumber(std::string_view number, size_t length, boo
   return std::nullopt;
 }
 
-void RecordReader::Put(int field, std::string_view value, std::string* record) const {
-  const size_t length = static_cast<size_t>(layout_.fields[static_cast<size_t>(field)].length);
-  std::copy_n(value.data(), std::min(length, value.size()),
-              record->data() + layout_.starts[static_cast<size_t>(field)]);
+
+void ChangeCount::Add(int line, std::string_view field, int times) {
+  if (count == 0) {
+    first_line = line;
+    first_field = std::string(field);
+  }
+  count += times;
 }
 
+// The first value of a column that shows a decimal point, and the first
+// that shows a decimal comma.
+struct RecordReader::DecimalEvidence {
+  int point_line = 0;
+  std::string point_text;
+  int comma_line = 0;
+  std::string comma_text;
+};
+
+RecordReader::RecordReader(LineSource& input, ImportFormat format, const Layout& layout, TextCharset charset)
+    : input_(input),
+      format_(format),
+      layout_(layout),
+      charset_(charset),
+      decoder_(charset),
+      shown_decoder_(charset),
+      evidence_(layout.fields.size()) {}
+
+RecordReader::~RecordReader() = default;
+
 bool RecordReader::ReadLine() {
-  if (!input_.ReadLine(&line_)) return false;
+  if (line_pushed_back_) {
+    line_pushed_back_ = false;
+  } else if (!input_.ReadLine(&line_)) {
+    return false;
+  }
   ++line_number_;
   return true;
 }
 
-bool RecordReader::PutNumber(int field, std::string_view number, std::string_view as_read, std::string* record) {
+void RecordReader::UnreadLine() {
+  line_pushed_back_ = true;
+  --line_number_;
+}
+
+std::string RecordReader::Decode(std::string_view bytes, int line) {
+  if (charset_ == TextCharset::kCp437) return std::string(bytes);
+  const int before = decoder_.replaced();
+  std::string text = decoder_.Decode(bytes);
+  if (decoder_.replaced() > before) changes_.replaced.Add(line, {}, decoder_.replaced() - before);
+  return text;
+}
+
+std::string RecordReader::Shown(std::string_view bytes) {
+  std::string text = charset_ == TextCharset::kCp437 ? std::string(bytes) : shown_decoder_.Decode(bytes);
+  text = std::string(Trimmed(text));
+  if (text.size() > kShownLength) text = text.substr(0, kShownLength) + "...";
+  return text;
+}
+
+void RecordReader::Problem(int line, std::string text) { problems_.push_back({line, std::move(text)}); }
+
+std::vector<ImportProblem> RecordReader::problems() const {
+  std::vector<ImportProblem> sorted = problems_;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const ImportProblem& a, const ImportProblem& b) {
+    return (a.line == 0 ? INT_MAX : a.line) < (b.line == 0 ? INT_MAX : b.line);
+  });
+  return sorted;
+}
+
+namespace {
+
+// Writes `text` into field `field` of `record`, cut to the field, the rest
+// of the field blank.
+void Place(const Layout& layout, int field, std::string_view text, char* record) {
+  const size_t length = static_cast<size_t>(layout.fields[static_cast<size_t>(field)].length);
+  char* at = record + layout.starts[static_cast<size_t>(field)];
+  const size_t n = std::min(length, text.size());
+  std::copy_n(text.data(), n, at);
+  std::fill(at + n, at + length, ' ');
+}
+
+}  // namespace
+
+void RecordReader::PutText(int field, std::string_view text, int line, std::string* record) {
   const FieldDef& def = layout_.fields[static_cast<size_t>(field)];
-  std::optional<std::string> fitted =
-      FitNumber(number, static_cast<size_t>(def.length), format_ == ImportFormat::kDif);
+  Place(layout_, field, text, record->data());
+  const size_t length = static_cast<size_t>(def.length);
+  if (text.size() > length && !IsBlankText(text.substr(length))) changes_.cut.Add(line, def.name);
+}
+
+bool RecordReader::PutFittedNumber(int field, std::string_view number, std::string_view as_read, bool blank_first,
+                                   int line, std::string* record) {
+  const FieldDef& def = layout_.fields[static_cast<size_t>(field)];
+  std::optional<std::string> fitted = FitNumber(number, static_cast<size_t>(def.length), blank_first);
   if (!fitted) {
-    overflow_ = {line_number_, def.name, def.length, std::string(Trimmed(as_read))};
+    Problem(line, std::string(Trimmed(as_read)) + " does not fit " + def.name + " (" + std::to_string(def.length) +
+                      " characters)");
     return false;
   }
-  Put(field, *fitted, record);
+  if (Trimmed(*fitted) != Trimmed(number)) changes_.rounded.Add(line, def.name);
+  Place(layout_, field, *fitted, record->data());
   return true;
 }
 
+// A value in the typed form: as it stands, but a number too long for its
+// field is rounded to fit, never cut; one whose whole part cannot fit is a
+// problem.
+void RecordReader::PutTypedNumber(int field, std::string_view value, int line, std::string* record) {
+  const FieldDef& def = layout_.fields[static_cast<size_t>(field)];
+  if (value.size() > static_cast<size_t>(def.length)) {
+    const std::string_view trimmed = Trimmed(value);
+    if (IsPlainNumber(trimmed)) {
+      PutFittedNumber(field, trimmed, trimmed, false, line, record);
+      return;
+    }
+    if (!FitNumber(ShortestNumber(NumericValue(value)), static_cast<size_t>(def.length), false)) {
+      Problem(line, std::string(trimmed) + " does not fit " + def.name + " (" + std::to_string(def.length) +
+                        " characters)");
+      return;
+    }
+  }
+  PutText(field, value, line, record);
+}
+
+void RecordReader::PutValue(int field, std::string_view bytes, int line, std::string* record) {
+  const FieldDef& def = layout_.fields[static_cast<size_t>(field)];
+  if (!IsNumericField(def.name)) {
+    PutText(field, Decode(bytes, line), line, record);
+    return;
+  }
+  const bool typed = IsTypedNumberText(bytes);
+  if (typed) {
+    PutTypedNumber(field, bytes, line, record);
+    // Only a value with a separator in it can read otherwise in its column.
+    if (Trimmed(bytes).find_first_of(".' \"") == std::string_view::npos) return;
+  }
+  NumberReadings readings = ReadSpreadsheetNumber(bytes, charset_);
+  if (!readings.any()) {
+    if (!typed) Problem(line, def.name + " '" + Shown(bytes) + "' is not a number");
+    return;
+  }
+  DecimalEvidence& evidence = evidence_[static_cast<size_t>(field)];
+  if (readings.shows_point() && evidence.point_line == 0) {
+    evidence.point_line = line;
+    evidence.point_text = Shown(bytes);
+  }
+  if (readings.shows_comma() && evidence.comma_line == 0) {
+    evidence.comma_line = line;
+    evidence.comma_text = Shown(bytes);
+  }
+  std::optional<double> typed_value;
+  if (typed) {
+    typed_value = NumericValue(bytes);
+    const auto same = [&](const std::optional<std::string>& reading) {
+      return !reading || NumericValue(*reading) == *typed_value;
+    };
+    if (same(readings.point) && same(readings.comma)) return;
+  }
+  pending_.push_back({records_ + 1, field, line, std::move(readings), typed_value, Shown(bytes)});
+}
+
+void RecordReader::MendFirstCharacter(int line, std::string* record) {
+  if (!record->empty() && ((*record)[0] == '/' || (*record)[0] == '\\')) {
+    (*record)[0] = '@';
+    changes_.mended.Add(line);
+  }
+}
+
 ReadOutcome RecordReader::Next(std::string* record) {
-  if (format_ == ImportFormat::kDif) return NextDif(record);
+  ReadOutcome outcome = format_ == ImportFormat::kDif   ? NextDif(record)
+                        : format_ == ImportFormat::kCsv ? NextCsv(record)
+                                                        : NextLine(record);
+  if (outcome == ReadOutcome::kRecord) ++records_;
+  return outcome;
+}
+
+ReadOutcome RecordReader::NextLine(std::string* record) {
   if (!ReadLine()) return ReadOutcome::kEnd;
-  const size_t length = static_cast<size_t>(layout_.record_length);
-  record->assign(length, ' ');
+  const int line = line_number_;
+  record->assign(static_cast<size_t>(layout_.record_length), ' ');
   record->push_back('\r');
   if (format_ == ImportFormat::kMailMerge) {
-    std::vector<std::string> values = MailMergeValues(line_, layout_.field_count());
-    for (int i = 0; i < layout_.field_count(); ++i) {
+    const int count = std::max(layout_.field_count(), static_cast<int>(std::count(line_.begin(), line_.end(), ',')) + 1);
+    const std::vector<std::string> values = MailMergeValues(line_, count);
+    for (int i = 0; i < count; ++i) {
       const std::string& value = values[static_cast<size_t>(i)];
-      const FieldDef& def = layout_.fields[static_cast<size_t>(i)];
-      // A number too long for its "#" field is rounded to fit, never cut; one
-      // whose whole part cannot fit stops the import.
-      if (IsNumericField(def.name) && value.size() > static_cast<size_t>(def.length)) {
-        const std::string_view trimmed = Trimmed(value);
-        if (IsPlainNumber(trimmed)) {
-          if (!PutNumber(i, trimmed, trimmed, record)) return ReadOutcome::kNumberTooLarge;
-          continue;
-        }
-        if (!FitNumber(ShortestNumber(NumericValue(value)), static_cast<size_t>(def.length), false)) {
-          overflow_ = {line_number_, def.name, def.length, std::string(trimmed)};
-          return ReadOutcome::kNumberTooLarge;
-        }
+      if (i < layout_.field_count()) {
+        PutValue(i, value, line, record);
+      } else if (!IsBlankText(value)) {
+        changes_.extra.Add(line);
       }
-      Put(i, value, record);
     }
   } else {
-    std::copy_n(line_.data(), std::min(length, line_.size()), record->data());
+    // Each field is as many characters of the line as it is long.
+    size_t at = 0;
+    for (int i = 0; i < layout_.field_count(); ++i) {
+      const size_t begin = at;
+      const size_t length = static_cast<size_t>(layout_.fields[static_cast<size_t>(i)].length);
+      if (charset_ == TextCharset::kCp437) {
+        at = std::min(at + length, line_.size());
+      } else {
+        for (size_t n = 0; n < length && at < line_.size(); ++n) at += CharacterLength(line_, at);
+      }
+      PutValue(i, std::string_view(line_).substr(begin, at - begin), line, record);
+    }
+    if (!IsBlankText(std::string_view(line_).substr(at))) changes_.extra.Add(line);
   }
-  MendFirstCharacter(record);
+  MendFirstCharacter(line, record);
   return ReadOutcome::kRecord;
 }
 
@@ -225,28 +409,129 @@ ReadOutcome RecordReader::NextDif(std::string* record) {
     }
     tuple_search_ = false;
   }
+  const int tuple_line = line_number_;
   record->assign(static_cast<size_t>(layout_.record_length), ' ');
   record->push_back('\r');
+  const auto ends_inside = [&] {
+    Problem(0, "ends inside a tuple");
+    return ReadOutcome::kEndsInsideTuple;
+  };
+  bool whole = true;
   for (int i = 0; i < layout_.field_count(); ++i) {
-    if (!ReadLine()) return ReadOutcome::kEndsInsideTuple;
+    if (!ReadLine()) return ends_inside();
+    const int cell_line = line_number_;
     const size_t comma = line_.find(',');
     const double type = NumericValue(std::string_view(line_).substr(0, comma));
     if (type == 0) {
-      const std::string_view cell =
-          comma == std::string::npos ? std::string_view() : std::string_view(line_).substr(comma + 1);
-      if (!PutNumber(i, DifNumber(cell), cell, record)) return ReadOutcome::kNumberTooLarge;
+      const std::string cell = comma == std::string::npos ? "" : line_.substr(comma + 1);
+      if (IsDifNumberText(cell)) {
+        PutFittedNumber(i, DifNumber(cell), cell, true, cell_line, record);
+      } else {
+        Problem(cell_line, layout_.fields[static_cast<size_t>(i)].name + " '" + Shown(cell) + "' is not a number");
+      }
       // The value indicator ("V") that follows is not needed.
-      if (!ReadLine()) return ReadOutcome::kEndsInsideTuple;
+      if (!ReadLine()) return ends_inside();
     } else if (type == 1) {
-      if (!ReadLine()) return ReadOutcome::kEndsInsideTuple;
-      Put(i, DifText(line_), record);
+      if (!ReadLine()) return ends_inside();
+      PutValue(i, DifText(line_), cell_line, record);
     } else {
-      break;  // the tuple ends early; its fields left are blank
+      whole = false;  // the tuple ends early; its fields left are blank
+      break;
     }
   }
+  if (whole) SkipExtraDifCells();
   tuple_search_ = true;
-  MendFirstCharacter(record);
+  MendFirstCharacter(tuple_line, record);
   return ReadOutcome::kRecord;
+}
+
+// The cells of a tuple past the last field: left out, and counted unless
+// blank.
+void RecordReader::SkipExtraDifCells() {
+  for (;;) {
+    if (!ReadLine()) return;
+    if (!line_.starts_with("0,") && !line_.starts_with("1,")) {
+      UnreadLine();
+      return;
+    }
+    const bool text = line_[0] == '1';
+    const int cell_line = line_number_;
+    if (!ReadLine()) return;
+    if (!text || !IsBlankText(DifText(line_))) changes_.extra.Add(cell_line);
+  }
+}
+
+ReadOutcome RecordReader::NextCsv(std::string* record) {
+  if (!csv_) csv_ = std::make_unique<CsvReader>(input_);
+  if (!csv_heading_read_) {
+    csv_heading_read_ = true;
+    if (!csv_->Next(&row_)) return ReadOutcome::kEnd;
+    std::vector<std::string> headings;
+    for (const std::string& value : row_.values) headings.push_back(Decode(value, row_.line));
+    columns_ = MatchColumns(headings, layout_.fields);
+    if (!columns_.names_a_field) return ReadOutcome::kNoColumns;
+    for (std::string& problem : columns_.problems) Problem(row_.line, problem);
+    if (row_.unclosed) Problem(row_.line, "a quoted value runs to the end of the file");
+  }
+  if (!csv_->Next(&row_)) return ReadOutcome::kEnd;
+  record->assign(static_cast<size_t>(layout_.record_length), ' ');
+  record->push_back('\r');
+  for (size_t c = 0; c < row_.values.size(); ++c) {
+    if (c < columns_.field_of_column.size()) {
+      const int field = columns_.field_of_column[c];
+      if (field >= 0) PutValue(field, row_.values[c], row_.line, record);
+    } else if (!IsBlankText(row_.values[c])) {
+      changes_.extra.Add(row_.line);
+    }
+  }
+  if (row_.line_breaks > 0) changes_.line_breaks.Add(row_.line, {}, row_.line_breaks);
+  if (row_.unclosed) Problem(row_.line, "a quoted value runs to the end of the file");
+  MendFirstCharacter(row_.line, record);
+  return ReadOutcome::kRecord;
+}
+
+std::vector<int> RecordReader::SettleNumbers(const std::function<char*(int record)>& record_at) {
+  std::vector<int> written;
+  std::vector<int> mark(layout_.fields.size(), '.');
+  for (size_t f = 0; f < evidence_.size(); ++f) {
+    const DecimalEvidence& e = evidence_[f];
+    if (e.point_line != 0 && e.comma_line != 0) {
+      const bool comma_later = e.comma_line >= e.point_line;
+      const std::string later = comma_later ? "'" + e.comma_text + "' has a decimal comma"
+                                            : "'" + e.point_text + "' has a decimal point";
+      const std::string earlier = comma_later
+                                      ? "line " + std::to_string(e.point_line) + " '" + e.point_text + "' a decimal point"
+                                      : "line " + std::to_string(e.comma_line) + " '" + e.comma_text + "' a decimal comma";
+      Problem(std::max(e.point_line, e.comma_line), layout_.fields[f].name + " " + later + ", " + earlier);
+      mark[f] = 0;
+    } else if (e.comma_line != 0) {
+      mark[f] = ',';
+    }
+  }
+  for (const PendingNumber& p : pending_) {
+    const FieldDef& def = layout_.fields[static_cast<size_t>(p.field)];
+    const int column_mark = mark[static_cast<size_t>(p.field)];
+    if (column_mark == 0) continue;  // a problem already
+    const std::optional<std::string>& reading = column_mark == ',' ? p.readings.comma : p.readings.point;
+    if (!reading) {
+      if (!p.typed) Problem(p.line, def.name + " '" + p.shown + "' is not a number");
+      continue;
+    }
+    if (p.typed && NumericValue(*reading) == *p.typed) continue;
+    const std::optional<std::string> fitted = FitNumber(*reading, static_cast<size_t>(def.length), false);
+    if (!fitted) {
+      Problem(p.line, p.shown + " does not fit " + def.name + " (" + std::to_string(def.length) + " characters)");
+      continue;
+    }
+    if (*fitted != *reading) changes_.rounded.Add(p.line, def.name);
+    char* record = record_at(p.record);
+    if (record == nullptr) continue;
+    Place(layout_, p.field, *fitted, record);
+    if (written.empty() || written.back() != p.record) written.push_back(p.record);
+  }
+  std::sort(written.begin(), written.end());
+  written.erase(std::unique(written.begin(), written.end()), written.end());
+  return written;
 }
 
 }  // namespace kx

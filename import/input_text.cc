@@ -14,13 +14,4 @@ TextCharset DetectInputCharset(LineSource& input) {
   return detector.Result();
 }
 
-bool DecodedLineSource::ReadLine(std::string* line) {
-  if (!input_.ReadLine(&raw_)) return false;
-  ++lines_;
-  const int before = decoder_.replaced();
-  *line = decoder_.Decode(raw_);
-  if (first_replaced_line_ == 0 && decoder_.replaced() > before) first_replaced_line_ = lines_;
-  return true;
-}
-
 }  // namespace kx

@@ -11,7 +11,6 @@
 #include "common/numeric_value.h"
 #include "import/database_import.h"
 #include "import/import_reader.h"
-#include "import/input_text.h"
 #include "platform/database_lock.h"
 #include "platform/file_error.h"
 
@@ -88,10 +87,11 @@ class Impor {
   // Writes the prompt and reads the answer; false when the input has ended.
   bool Ask(std::string_view prompt, std::string* answer);
   int Stop(const std::string& message) {
+    console_.SetLineWrap(true);
     console_.WriteLine(message);
     return 1;
   }
-  int Import(ImportFormat format, const Layout& layout, const ScrambleKey& key);
+  int Import(ImportFormat format, ImportMode mode, const Layout& layout, const ScrambleKey& key);
 
   LinePlatform& p_;
   LineConsole& console_;
@@ -161,69 +161,61 @@ int Impor::Run() {
   console_.WriteLine("1) Mailmerge.    (commas & quotes)");
   console_.WriteLine("2) Text editor.  (fixed length, cr)");
   console_.WriteLine("3) DIF.          (visicalc, etc.)");
+  console_.WriteLine("4) CSV.          (heading row, commas)");
   console_.WriteLine("");
   console_.WriteLine("What is the format");
   std::string answer;
   for (;;) {
-    if (!Ask("  of the input file? (1,2,3):", &answer)) return Stop(kNoAnswer);
+    if (!Ask("  of the input file? (1,2,3,4):", &answer)) return Stop(kNoAnswer);
     answer = Tidy(answer);
-    if (answer == "1" || answer == "2" || answer == "3") break;
+    if (answer == "1" || answer == "2" || answer == "3" || answer == "4") break;
   }
-  return Import(static_cast<ImportFormat>(answer[0] - '0'), layout, key);
+  const ImportFormat format = static_cast<ImportFormat>(answer[0] - '0');
+
+  // Records already there are replaced only when the user says so. From a
+  // pipe the import replaces, as it always has, so scripts keep working.
+  ImportMode mode = ImportMode::kReplace;
+  if (console_.InputIsTerminal()) {
+    int held = 0;
+    try {
+      held = CountLiveRecords(p_.drives, db_, layout, key);
+    } catch (const FileError& e) {
+      return Stop(FileErrorText(e, db_ + ".INX") + "; nothing was imported.");
+    }
+    if (held > 0) {
+      console_.WriteLine("");
+      const std::string question = db_ + " holds" + NumberText(held) + (held == 1 ? " record" : " records") +
+                                   ". Add the new ones after " + (held == 1 ? "it" : "them") + ", or Replace " +
+                                   (held == 1 ? "it" : "them") + "? (A,R):";
+      for (;;) {
+        if (!Ask(question, &answer)) return Stop(kNoAnswer);
+        answer = Tidy(answer);
+        if (answer.empty()) return Stop("No choice made; nothing was imported, " + db_ + " is unchanged.");
+        if (answer == "A" || answer == "R") break;
+      }
+      if (answer == "A") mode = ImportMode::kAdd;
+    }
+  }
+  return Import(format, mode, layout, key);
 }
 
-int Impor::Import(ImportFormat format, const Layout& layout, const ScrambleKey& key) {
-  const std::string unchanged = "; nothing was imported, " + db_ + " is unchanged.";
+int Impor::Import(ImportFormat format, ImportMode mode, const Layout& layout, const ScrambleKey& key) {
   ImportResult result;
-  int replaced = 0;
-  long first_replaced_line = 0;
   try {
-    const std::filesystem::path path = p_.drives.Resolve(input_);
-    TextCharset charset;
-    {
-      FileLineSource look(path);
-      charset = DetectInputCharset(look);
-    }
-    FileLineSource file(path);
-    DecodedLineSource input(file, charset);
     console_.WriteLine("");
     console_.WriteLine("Processing the data...");
-    RecordReader reader(input, format, layout);
-    result = ImportDatabase(p_.drives, db_, layout, key, reader);
-    replaced = input.replaced();
-    first_replaced_line = input.first_replaced_line();
+    result = ImportFile(p_.drives, input_, db_, layout, key, format, mode);
   } catch (const FileError& e) {
-    return Stop(FileErrorText(e, input_) + unchanged);
+    return Stop(FileErrorText(e, input_) + "; nothing was imported, " + db_ + " is unchanged.");
   }
-  switch (result.status) {
-    case ImportStatus::kImported:
-      break;
-    case ImportStatus::kEndsInsideTuple:
-      return Stop(input_ + " ends inside a tuple" + unchanged);
-    case ImportStatus::kNumberTooLarge:
-      return Stop("Line " + std::to_string(result.overflow.line) + " of " + input_ + ": " + result.overflow.number +
-                  " does not fit " + result.overflow.field + " (" + std::to_string(result.overflow.length) +
-                  " characters)" + unchanged);
-    case ImportStatus::kTooManyRecords:
-      return Stop(input_ + " holds more than " + std::to_string(kMaxRecords) + " records" + unchanged);
-    case ImportStatus::kFailed:
-      return Stop(std::string(FileErrorMessage(result.error_number)) + unchanged);
-    case ImportStatus::kIndexNotReplaced:
-      return Stop(std::string(FileErrorMessage(result.error_number)) + ": the records are in " + db_ +
-                  ".DTA but its index is the old one; KX-FIX rebuilds it.");
+  const std::vector<std::string> lines = ImportReportLines(result, input_, db_, layout, mode);
+  if (result.status != ImportStatus::kImported) {
+    // Every line whole, however long: the terminal wraps them.
+    console_.SetLineWrap(true);
+    for (const std::string& line : lines) console_.WriteLine(line);
+    return 1;
   }
-  console_.WriteLine("");
-  console_.WriteLine("File " + input_);
-  console_.WriteLine("successfully imported into ");
-  console_.WriteLine("database " + db_);
-  console_.WriteLine("");
-  console_.WriteLine("Records imported:" + NumberText(result.records));
-  if (replaced > 0) {
-    // Never in silence: the user checks the records these lines made.
-    console_.WriteLine("Characters replaced:" + NumberText(replaced) + " (not in code page 437), the first on line" +
-                       NumberText(first_replaced_line));
-  }
-  console_.WriteLine("");
+  for (const std::string& line : lines) console_.WriteLine(line);
   return 0;
 }
 

@@ -1,7 +1,9 @@
 // KX-IMPOR: fills a defined database with the records of a mail-merge,
-// fixed-length text or DIF file, replacing its records. Started by the user,
-// it asks its questions as plain typed lines, writes its report as lines
-// that stay in the terminal, and returns to the system.
+// fixed-length text, DIF or CSV file, replacing its records or, when the user
+// at a terminal says so, adding them after those it holds. Started by the
+// user, it asks its questions as plain typed lines, writes its report as
+// lines that stay in the terminal, and returns to the system. The import
+// itself is ImportFile (database_import.h), given the choices as values.
 #ifndef KX_IMPORT_KX_IMPOR_H_
 #define KX_IMPORT_KX_IMPOR_H_
 

@@ -44,7 +44,7 @@ TEST_F(KxImporTerminal, ImportsIntoAProtectedDatabase) {
     }
     ASSERT_TRUE(term.WaitFor("Access code:")) << term.Screen();
     term.Line("KEY9");
-    ASSERT_TRUE(term.WaitFor("of the input file? (1,2,3):")) << term.Screen();
+    ASSERT_TRUE(term.WaitFor("of the input file? (1,2,3,4):")) << term.Screen();
     term.Line("1");
     ASSERT_TRUE(term.WaitFor("KX-ENDED")) << term.Screen();
     // The report stays in the terminal after the program has ended, with the
@@ -61,6 +61,32 @@ TEST_F(KxImporTerminal, ImportsIntoAProtectedDatabase) {
   records.Open(drives, "A:PAY!", ".DTA", 21, DeriveKey("KEY9"));
   EXPECT_EQ(records.Read(1), "SMITH   BOSTON, MA  \r");
   EXPECT_EQ(records.Read(2), "JONES   AUSTIN      \r");
+}
+
+// At a terminal, a database that holds records asks whether the new ones
+// are added or replace them.
+TEST_F(KxImporTerminal, AsksToAddOrReplace) {
+  const std::filesystem::path data = MakeDataFolder("AB");
+  std::ofstream(data / "A" / "CLIENTS.HDR", std::ios::binary) << "NAME\r\n 6\r\n";
+  std::ofstream(data / "A" / "CLIENTS.DTA", std::ios::binary) << "SMITH \r\\      ";
+  std::ofstream(data / "A" / "CLIENTS.INX", std::ios::binary) << "SM0001\\\\\\\\\\\\";
+  std::ofstream(data / "B" / "NEW.CSV", std::ios::binary) << "NAME\r\nJONES\r\n";
+  {
+    TerminalSession term(data, (BinDir() / "kx-impor").string());
+    ASSERT_TRUE(term.started());
+    ASSERT_TRUE(term.WaitFor("Which drive has the input file:")) << term.Screen();
+    for (const char* answer : {"b", "new.csv", "a", "clients", "4"}) {
+      term.Line(answer);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(term.WaitFor("A:CLIENTS holds 1 record. Add the new ones after it, or Replace it? (A,R):"))
+        << term.Screen();
+    term.Line("a");
+    ASSERT_TRUE(term.WaitFor("KX-ENDED")) << term.Screen();
+    EXPECT_NE(term.Screen().find("Added after the 1 record there: A:CLIENTS holds 2 records."), std::string::npos)
+        << term.Screen();
+  }
+  EXPECT_EQ(ReadAll(data / "A" / "CLIENTS.DTA"), "SMITH \rJONES \r\\      ");
 }
 
 // The road through both halves: the main program exports its database from
@@ -94,7 +120,7 @@ TEST_F(KxImporTerminal, ExportFromTheMainProgramThenImport) {
     term.Line("a");
     ASSERT_TRUE(term.WaitFor("Name of Database:")) << term.Screen();
     term.Line("clients");
-    ASSERT_TRUE(term.WaitFor("(M,V,D,T):")) << term.Screen();
+    ASSERT_TRUE(term.WaitFor("(M,V,D,T,C):")) << term.Screen();
     term.Line("m");
     ASSERT_TRUE(term.WaitFor("Which drive for output file:")) << term.Screen();
     term.Line("b");

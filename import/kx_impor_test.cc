@@ -66,9 +66,10 @@ TEST_F(KxImporTest, ImportsAMailMergeFile) {
       "1) Mailmerge.    (commas & quotes)",
       "2) Text editor.  (fixed length, cr)",
       "3) DIF.          (visicalc, etc.)",
+      "4) CSV.          (heading row, commas)",
       "",
       "What is the format",
-      "  of the input file? (1,2,3):1",
+      "  of the input file? (1,2,3,4):1",
       "",
       "Processing the data...",
       "",
@@ -96,13 +97,14 @@ TEST_F(KxImporTest, TextAndDifFiles) {
   };
   const Case cases[] = {
       {"2", "SMITH   BOSTON      12.50 \r\n/X\n", "SMITH   BOSTON      12.50 \r@X" + std::string(24, ' ') + "\r"},
-      // The file's heading tuples are records like any other; a number keeps
-      // its decimals, and the file may end without "EOD".
+      // The file's heading tuples are records like any other (this one ends
+      // before the number field); a number keeps its decimals, and the file
+      // may end without "EOD".
       {"3",
        "TABLE\n0,1\n\"\"\nVECTORS\n0,3\n\"\"\nTUPLES\n0,1\n\"\"\nDATA\n0,0\n\"\"\n"
-       "-1,0\nBOT\n1,0\n\"NAME\"\n1,0\n\"CITY\"\n1,0\n\"AMOUNT#\"\n"
+       "-1,0\nBOT\n1,0\n\"NAME\"\n1,0\n\"CITY\"\n"
        "-1,0\nBOT\n1,0\n\"SMITH\"\n1,0\n\"BOSTON, MA\"\n0,12.5\nV\n",
-       "NAME    CITY        AMOUNT\rSMITH   BOSTON, MA   12.5 \r"},
+       "NAME    CITY              \rSMITH   BOSTON, MA   12.5 \r"},
   };
   for (const Case& c : cases) {
     HeadlessMachine m;
@@ -111,16 +113,16 @@ TEST_F(KxImporTest, TextAndDifFiles) {
     EXPECT_EQ(m.RunLines(KxImpor, std::string("b\nin.txt\na\nclients\n") + c.format + "\n"), 0) << c.format;
     const int records = static_cast<int>(c.data.size() / 27);
     EXPECT_EQ(m.ReadFile("A:CLIENTS.DTA"), c.data + "\\" + std::string(26, ' ')) << c.format;
-    EXPECT_EQ(m.line_console.Lines()[29], "Records imported: " + std::to_string(records)) << c.format;
+    EXPECT_EQ(m.line_console.Lines()[30], "Records imported: " + std::to_string(records)) << c.format;
   }
 }
 
-TEST_F(KxImporTest, FormatAskedAgainUntilOneTwoOrThree) {
+TEST_F(KxImporTest, FormatAskedAgainUntilOneToFour) {
   m_.WriteFile("B:IN.TXT", "SMITH\r\n");
-  EXPECT_EQ(m_.RunLines(KxImpor, "B\nIN.TXT\nA\nCLIENTS\n4\nx\n\n 2 \n"), 0);
+  EXPECT_EQ(m_.RunLines(KxImpor, "B\nIN.TXT\nA\nCLIENTS\n5\nx\n\n 2 \n"), 0);
   EXPECT_EQ(LinesFrom("What is the format"),
-            (Lines{"What is the format", "  of the input file? (1,2,3):4", "  of the input file? (1,2,3):x",
-                   "  of the input file? (1,2,3):", "  of the input file? (1,2,3): 2 ", "",
+            (Lines{"What is the format", "  of the input file? (1,2,3,4):5", "  of the input file? (1,2,3,4):x",
+                   "  of the input file? (1,2,3,4):", "  of the input file? (1,2,3,4): 2 ", "",
                    "Processing the data...", "", "File B:IN.TXT", "successfully imported into ",
                    "database A:CLIENTS", "", "Records imported: 1", ""}));
 }
@@ -204,8 +206,9 @@ TEST(KxImporNumbers, DecimalsAreRoundedToFitTheirField) {
       // A DIF cell may carry an exponent; a whole number gives up its blank.
       {"3", DifNumbers({"2E3", "-1234.5678", "-.456"}), "2000-1234.568-.46"},
       {"1", "X,1234567.891,9.996\r\n", "X   1234567.910  "},
-      // A value that fits stays as it is; a text field is cut as ever.
-      {"1", "LONGER,12.50,abcdefg\r\n", "LONG12.50    abcd"},
+      // A value that fits stays as it is; a text field is cut as ever, and
+      // so is a typed value that is no plain number.
+      {"1", "LONGER,12.50,ddeee\r\n", "LONG12.50    ddee"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -232,10 +235,11 @@ TEST(KxImporNumbers, ANumberThatCannotFitStopsTheImport) {
       {"3", dif_start + "0,123456789012\nV\n-1,0\nEOD\n", "Line 17 of B:IN.TXT: 123456789012 does not fit NUM# (8 characters)"},
       {"3", dif_start + "0,1e999\nV\n-1,0\nEOD\n", "Line 17 of B:IN.TXT: 1e999 does not fit NUM# (8 characters)"},
       {"3", dif_start + "0,-1e300\nV\n-1,0\nEOD\n", "Line 17 of B:IN.TXT: -1e300 does not fit NUM# (8 characters)"},
-      {"3", "-1,0\nBOT\n0,99999999.5\nV\n", "Line 3 of B:IN.TXT: 99999999.5 does not fit NAME (4 characters)"},
+      {"3", "-1,0\nBOT\n0,99999999.5\nV\n0,1\nV\n", "Line 3 of B:IN.TXT: 99999999.5 does not fit NAME (4 characters)"},
       {"1", "A,1.5\r\nB,123456789\r\n", "Line 2 of B:IN.TXT: 123456789 does not fit NUM# (8 characters)"},
       {"1", "A,-12345678.9 \r\n", "Line 1 of B:IN.TXT: -12345678.9 does not fit NUM# (8 characters)"},
-      {"1", "A,1.5\r\nB,123456789 pounds\r\n", "Line 2 of B:IN.TXT: 123456789 pounds does not fit NUM# (8 characters)"},
+      // Text that is no number stops the import as well.
+      {"1", "A,1.5\r\nB,123456789 pounds\r\n", "Line 2 of B:IN.TXT: NUM# '123456789 pounds' is not a number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

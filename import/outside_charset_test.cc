@@ -109,8 +109,8 @@ TEST_F(OutsideCharset, DatabaseShellImportsOurMailMerge) {
   const std::string expected = std::string(kNames[0]) + "|Bern\n" + kNames[1] + "|Bern\n" + kNames[2] + "|Bern\n";
   EXPECT_EQ(Shell(std::string(kUtf8Locale) + "sqlite3 -batch :memory: < import.sql 2>&1"), expected);
 
-  // In one step, as the manual shows: a heading line names the columns of
-  // the table the shell makes.
+  // In one step: a heading line given ahead of the file names the columns
+  // of the table the shell makes.
   Shell(std::string("(echo 'NAME,CITY'; cat NAMES.WS) | ") + kUtf8Locale +
         "sqlite3 names.db '.import --csv /dev/stdin names' 2>&1");
   EXPECT_EQ(Shell(std::string(kUtf8Locale) + "sqlite3 -batch names.db \"SELECT NAME || '|' || CITY FROM names;\" 2>&1"),

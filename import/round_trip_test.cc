@@ -22,13 +22,13 @@ using Values = std::vector<std::string>;
 const std::vector<FieldDef> kFields = {{"NAME", 10}, {"CITY", 14}, {"AMOUNT#", 8}, {"NOTE", 12}, {"K", 1}};
 
 // Values that a careless reader or writer gets wrong: commas and quotes in
-// text, leading blanks, blank fields, numbers with decimals and signs, a
-// one-character field.
+// text, leading blanks, blank fields, numbers with decimals and signs,
+// letters a number field takes ("dE", worth 0), a one-character field.
 const std::vector<Values> kRecords = {
     {"SMITH", "BOSTON, MA", "12.50", "O\"NEIL", "A"},
     {"  LEADING", "", "-3", "\"QUOTED\"", ""},
     {"JONES", "AUSTIN", "0.25", "", "Z"},
-    {"", "X,Y,Z", "abc", "5\" PIPE", "\""},
+    {"", "X,Y,Z", "dE", "5\" PIPE", "\""},
     {"LAST", "END", "1234567", "TAIL  ", "9"},
     {"TWO\"\"Q", "A\"\"B", "2", "\"\"", "\""},
 };
@@ -44,13 +44,13 @@ class RoundTripTest : public ::testing::Test {
 
   // Exports A:CLIENTS, imports the file into A:COPY, returns A:COPY's
   // records as values.
-  std::vector<Values> RoundTrip(ExportFormat format, const std::string& format_answer) {
+  std::vector<Values> RoundTrip(ExportFormat format, const std::string& format_answer, int status = 0) {
     const ExportOrder order = ReadExportOrder(m_.drives, "A:CLIENTS", layout_, ScrambleKey{}, kMaxRecords);
     const std::string file = "B:CLIENTS." + std::string(ExportExtension(format));
     m_.WriteFile(file, BuildExport(m_.drives, "A:CLIENTS", layout_, ScrambleKey{}, format, order, 0));
     EXPECT_EQ(m_.RunLines(KxImpor, "b\nclients." + std::string(ExportExtension(format)) + "\na\ncopy\n" +
                                        format_answer + "\n"),
-              0);
+              status);
     RecordFile data;
     RecordFile index;
     data.Open(m_.drives, "A:COPY", ".DTA", static_cast<size_t>(layout_.record_size()), ScrambleKey{});
@@ -90,7 +90,12 @@ TEST_F(RoundTripTest, MailMergeGivesTheSameValuesWithNumbersInShortestForm) {
   EXPECT_EQ(RoundTrip(ExportFormat::kMailMerge, "1"), expected);
 }
 
+// The heading rows of a DIF file are records like any other: into text
+// fields they come back as text.
 TEST_F(RoundTripTest, DifGivesTheHeadingRowsThenTheSameValues) {
+  std::vector<FieldDef> text_fields = kFields;
+  text_fields[2].name = "AMOUNT";
+  m_.WriteFile("A:COPY.HDR", FormatHeader(text_fields, ScrambleKey{}));
   std::vector<Values> expected = {
       {"NAME      ", "CITY          ", "AMOUNT# ", "NOTE        ", "K"},
       {"==========", "==============", "========", "============", "="},
@@ -105,6 +110,19 @@ TEST_F(RoundTripTest, DifGivesTheHeadingRowsThenTheSameValues) {
   EXPECT_EQ(expected[3][2], "-3      ");
   EXPECT_EQ(expected[4][2], " .25    ");
   EXPECT_EQ(RoundTrip(ExportFormat::kDif, "3"), expected);
+}
+
+// Into a number field the heading rows are no numbers: the import stops at
+// both, and writes nothing.
+TEST_F(RoundTripTest, DifHeadingRowsAreNoNumbers) {
+  const std::string index = m_.ReadFile("A:COPY.INX");
+  EXPECT_TRUE(RoundTrip(ExportFormat::kDif, "3", 1).empty());
+  const std::vector<std::string> lines = m_.line_console.Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Line 19 of B:CLIENTS.DIF: AMOUNT# 'AMOUNT#' is not a number");
+  EXPECT_EQ(lines.back(),
+            "Line 31 of B:CLIENTS.DIF: AMOUNT# '========' is not a number; nothing was imported, A:COPY is unchanged.");
+  EXPECT_EQ(m_.ReadFile("A:COPY.INX"), index);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ class BatchLineConsole : public LineConsole {
   void SetSecretEntry(bool) override {}
   bool KeyWaiting() override { return false; }
   int ReadWaitingKey() override { throw QuestionWithoutTerminal(); }
+  bool InputIsTerminal() const override { return false; }
   void ClearScreen() override {}
   void SetLineWrap(bool) override {}
 };

@@ -45,6 +45,9 @@ class LineConsole {
   virtual bool KeyWaiting() = 0;
   // The waiting key (27 for Escape); call only after KeyWaiting said true.
   virtual int ReadWaitingKey() = 0;
+  // True when the answers are typed at a terminal, not read from a pipe or a
+  // file: only then is a question asked that scripts never answered before.
+  virtual bool InputIsTerminal() const = 0;
 
   virtual void ClearScreen() = 0;
   // Long lines are cut at the right edge (off) or wrapped (on, the default).
@@ -65,6 +68,7 @@ class TerminalLineConsole : public LineConsole {
   void SetSecretEntry(bool on) override;
   bool KeyWaiting() override;
   int ReadWaitingKey() override;
+  bool InputIsTerminal() const override { return in_tty_; }
   void ClearScreen() override;
   void SetLineWrap(bool on) override;
 
@@ -95,6 +99,9 @@ class HeadlessLineConsole : public LineConsole {
   void SetSecretEntry(bool on) override { secret_entry_ = on; }
   bool KeyWaiting() override;
   int ReadWaitingKey() override;
+  // A pipe unless told otherwise.
+  bool InputIsTerminal() const override { return terminal_; }
+  void set_input_terminal(bool terminal) { terminal_ = terminal; }
   void ClearScreen() override { ++clears_; }
   void SetLineWrap(bool on) override { wrap_ = on; }
 
@@ -119,6 +126,7 @@ class HeadlessLineConsole : public LineConsole {
   int clears_ = 0;
   bool wrap_ = true;
   bool secret_entry_ = false;
+  bool terminal_ = false;
 };
 
 }  // namespace kx

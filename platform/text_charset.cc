@@ -5,6 +5,7 @@
 #include <locale.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -84,22 +85,46 @@ TextCharset TextCharsetOfEnvironment() {
 }
 
 std::string EncodeText(std::string_view cp437, TextCharset charset) {
-  if (charset == TextCharset::kCp437) return std::string(cp437);
   std::string out;
-  out.reserve(cp437.size() + cp437.size() / 8);
-  for (unsigned char b : cp437) {
-    if (b < 128) {
-      out.push_back(static_cast<char>(b));
-    } else {
-      AppendUtf8(out, Cp437ToUnicode(b));
-    }
-  }
+  EncodeTextInto(cp437, charset, &out);
   return out;
 }
 
+void EncodeTextInto(std::string_view cp437, TextCharset charset, std::string* out) {
+  if (charset == TextCharset::kCp437) {
+    out->assign(cp437);
+    return;
+  }
+  out->clear();
+  out->reserve(cp437.size() + cp437.size() / 8);
+  // ASCII runs are copied whole; only the upper half is looked up.
+  size_t i = 0;
+  while (i < cp437.size()) {
+    size_t run = i;
+    while (run < cp437.size() && static_cast<unsigned char>(cp437[run]) < 128) ++run;
+    out->append(cp437.data() + i, run - i);
+    if (run == cp437.size()) break;
+    AppendUtf8(*out, Cp437ToUnicode(static_cast<unsigned char>(cp437[run])));
+    i = run + 1;
+  }
+}
+
 void CharsetDetector::Feed(std::string_view bytes) {
-  for (unsigned char b : bytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
     if (!valid_) return;
+    // Between sequences, ASCII passes eight bytes at a time.
+    if (needed_ == 0) {
+      uint64_t word;
+      while (i + 8 <= bytes.size()) {
+        std::memcpy(&word, bytes.data() + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+        i += 8;
+      }
+      while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+      if (i == bytes.size()) return;
+    }
+    const unsigned char b = static_cast<unsigned char>(bytes[i++]);
     if (needed_ > 0) {
       if (b < lower_ || b > upper_) {
         valid_ = false;

@@ -35,6 +35,8 @@ TextCharset TextCharsetOfEnvironment();
 
 // Code page 437 text as bytes of `charset`.
 std::string EncodeText(std::string_view cp437, TextCharset charset);
+// The same into `out` (replacing what it held), whose room is reused.
+void EncodeTextInto(std::string_view cp437, TextCharset charset, std::string* out);
 
 // Looks at a file's bytes, piece by piece, to tell which character set it
 // is in. Pieces may split a multi-byte sequence anywhere.

@@ -22,11 +22,11 @@ class TextFileReaderTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  std::vector<std::string> LinesOf(const std::string& bytes) {
+  std::vector<std::string> LinesOf(const std::string& bytes, TextFileOptions options = {}) {
     std::filesystem::path p = dir_ / "IN.TXT";
     std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
     TextFileReader reader;
-    reader.Open(p);
+    reader.Open(p, options);
     std::vector<std::string> lines;
     std::string line;
     while (reader.ReadLine(&line)) lines.push_back(line);
@@ -77,6 +77,34 @@ TEST_F(TextFileReaderTest, LongLinesAcrossBlocks) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], at_boundary);
   EXPECT_EQ(lines[1], "r");
+}
+
+// The import's reading: a CR alone ends a line as well, and a byte-order
+// mark opening the file is no text.
+TEST_F(TextFileReaderTest, LoneCarriageReturnsAndByteOrderMark) {
+  using Lines = std::vector<std::string>;
+  const TextFileOptions import{.lone_cr_ends_line = true, .skip_byte_order_mark = true};
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"CR alone", "AB\rCD\rEF", {"AB", "CD", "EF"}},
+      {"CR LF, LF and CR mixed", "AB\r\nCD\nEF\rGH\r\n", {"AB", "CD", "EF", "GH"}},
+      {"empty lines between CRs", "A\r\rB\r\n\r\n", {"A", "", "B", ""}},
+      {"a byte-order mark only", "\xEF\xBB\xBF", {}},
+      {"a byte-order mark, then lines", "\xEF\xBB\xBF" "AB\rCD", {"AB", "CD"}},
+      {"a byte-order mark and one line end", "\xEF\xBB\xBF\r\n", {""}},
+      {"a mark later in the file stays", "A\n\xEF\xBB\xBF" "B", {"A", "\xEF\xBB\xBF" "B"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LinesOf(c.bytes, import), c.lines) << c.what;
+  // The other readers keep a CR alone inside the line, and the mark.
+  EXPECT_EQ(LinesOf("\xEF\xBB\xBF" "A\rB\n"), Lines{"\xEF\xBB\xBF" "A\rB"});
+
+  // A CR that ends one block and the LF that starts the next are one end.
+  const std::string at_boundary(65536 - 1, 'q');
+  EXPECT_EQ(LinesOf(at_boundary + "\r\nr\rs", import), (Lines{at_boundary, "r", "s"}));
 }
 
 TEST_F(TextFileReaderTest, MissingFileAndUnreadableFile) {

@@ -132,6 +132,7 @@ PrintProgram::Start PrintProgram::StartUp() {
     case OpenRefusal::kDamaged: return Start::kNoDatabase;
     case OpenRefusal::kInUse: return Start::kInUse;
     case OpenRefusal::kUnreadable:
+    case OpenRefusal::kLockUnusable:
       start_problem_ = opened.problem;
       return Start::kUnreadable;
     case OpenRefusal::kWrongCode:

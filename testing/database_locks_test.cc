@@ -135,7 +135,7 @@ TEST(DatabaseLocks, EachProgramTakesTheLockItsWorkNeeds) {
       {"export", {{"A:CLIENTS", LockMode::kExclusive}},
        [](HeadlessMachine& m) { return Screen(m, RunKxExpor, "A{ENTER}CLIENTS{ENTER}"); }, kInUse},
       {"export while another program reads", {{"A:CLIENTS", LockMode::kShared}},
-       [](HeadlessMachine& m) { return Screen(m, RunKxExpor, "A{ENTER}CLIENTS{ENTER}"); }, "(M,V,D,T):"},
+       [](HeadlessMachine& m) { return Screen(m, RunKxExpor, "A{ENTER}CLIENTS{ENTER}"); }, "(M,V,D,T,C):"},
       {"copy from a database being changed", {{"A:CLIENTS", LockMode::kExclusive}},
        [](HeadlessMachine& m) { return Util(m, "1{ENTER}A{ENTER}CLIENTS{ENTER}B{ENTER}BACKUP{ENTER}"); }, kInUse},
       {"copy onto a database in use", {{"B:SECOND", LockMode::kShared}},

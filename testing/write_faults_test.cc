@@ -316,6 +316,13 @@ std::vector<Site> Sites() {
          m.WriteFile("B:NAMES.WS", "\"GREEN\",\"DALLAS\",75201\r\n\"KING\",,44301\r\n");
        }, [](HeadlessMachine& m) { return RunLines(m, KxImpor, "B\nNAMES.WS\nA\nCLIENTS\n1\n"); },
        Judge::kDatabase, {}},
+      {"import added after the records of a protected database", [](HeadlessMachine& m) {
+         ProtectedClients(m);
+         m.WriteFile("B:NAMES.CSV", "CITY,NAME\r\nDALLAS,GREEN\r\n,KING\r\n");
+       }, [](HeadlessMachine& m) {
+         m.line_console.set_input_terminal(true);
+         return RunLines(m, KxImpor, "B\nNAMES.CSV\nA\nCLIENTS!\nKX\n4\nA\n");
+       }, Judge::kDatabase, {}, {}, "A:CLIENTS!", "KX"},
       {"add at the end of a protected database", ProtectedClients, [](HeadlessMachine& m) {
          return RunBase(m, "ADD{ENTER}GREEN{ENTER}DALLAS{ENTER}75201{ENTER}Y{ENTER}",
                         "a{ENTER}clients!{ENTER}KX{ENTER}");
