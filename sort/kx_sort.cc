@@ -334,9 +334,6 @@ int KxSortJob(JobHost& host, int argc, const char* const* argv) {
     std::string db;
     SortRequest request;
     bool work_drive_given = false;
-    // A key is typed in the locale's character set; field names are code
-    // page 437.
-    TextDecoder decoder(TextCharsetOfEnvironment());
     if (auto status = job.Parse({{"key", true, kKey}, {"descending", false, kDescending},
                                  {"work-drive", true, kWorkDrive}},
                                 [&](int id, const std::string& value) {
@@ -357,7 +354,7 @@ int KxSortJob(JobHost& host, int argc, const char* const* argv) {
                                                          ": a part of a field is FIELD,START,WIDTH with START 1 "
                                                          "to 66 and WIDTH 1 to 65");
                                       }
-                                      request.keys.push_back(SortKeyAnswer{decoder.Decode(value), false});
+                                      request.keys.push_back(SortKeyAnswer{value, false});
                                       break;
                                     }
                                     case kDescending:
@@ -383,10 +380,17 @@ int KxSortJob(JobHost& host, int argc, const char* const* argv) {
     }
     if (db.empty()) throw UsageError("which database? (for example A:CLIENTS)");
     if (request.keys.empty()) throw UsageError("which fields? give --key FIELD at least once");
+    Platform& platform = job.platform();
+    // A key comes in the locale's character set; field names are code page
+    // 437.
+    std::vector<std::string> typed;
+    for (SortKeyAnswer& key : request.keys) {
+      typed.push_back(key.answer);
+      key.answer = TextDecoder(platform.text_charset).Decode(key.answer);
+    }
     const OpenedDatabase opened = job.Open(db, LockMode::kExclusive);
     if (!work_drive_given) request.work_drive = db[0];
 
-    Platform& platform = job.platform();
     SortWorkArea work;
     // Whatever ends the job, its work file goes with it.
     struct RemoveAtEnd {
@@ -398,15 +402,13 @@ int KxSortJob(JobHost& host, int argc, const char* const* argv) {
     const SortOutcome outcome = SortDatabase(platform, opened, request, work, steps);
     switch (outcome.end) {
       case SortEnd::kUnknownKey:
-        throw JobFailure(kJobFailed, "--key " + EncodeText(request.keys[static_cast<size_t>(outcome.key)].answer,
-                                                           platform.text_charset) +
-                                         ": " + db + " has no field of that name (its fields: " +
+        throw JobFailure(kJobFailed, "--key " + typed[static_cast<size_t>(outcome.key)] + ": " + db + " has no field of that name (its fields: " +
                                          FieldNames(opened.layout, platform.text_charset) + "); nothing was changed.");
       case SortEnd::kWorkAreaInUse:
         throw JobFailure(kJobInUse, "Work area on " + std::string(1, request.work_drive) +
                                         ": is in use by another sort; nothing was changed.");
       case SortEnd::kTooManyRecords:
-        throw JobFailure(kJobFailed, db + ".DTA holds more than" + NumberText(kMaxRecords - 1) +
+        throw JobFailure(kJobFailed, db + ".DTA holds more than " + GroupedCount(kMaxRecords - 1) +
                                          " records, more than a sort can order; the index was not changed.");
       case SortEnd::kNoKeys:
       case SortEnd::kSorted: break;
