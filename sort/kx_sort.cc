@@ -321,6 +321,48 @@ std::string FieldNames(const Layout& layout, TextCharset charset) {
   return names;
 }
 
+enum : int { kKeyOption = 2, kDescendingOption, kWorkDriveOption };
+
+struct SortJobArguments {
+  std::string db;
+  SortRequest request;
+  bool work_drive_given = false;
+};
+
+// Reads one argument of a sort job, in the order given.
+void TakeSortArgument(int id, const std::string& value, SortJobArguments& args) {
+  std::vector<SortKeyAnswer>& keys = args.request.keys;
+  switch (id) {
+    case kJobWord:
+      if (!args.db.empty()) throw UsageError("one database at a time: '" + value + "' is one too many");
+      args.db = UpperCase(value);
+      break;
+    case kKeyOption:
+      if (keys.size() == static_cast<size_t>(kMaxSortFields)) throw UsageError("a sort takes at most ten --key");
+      if (value.empty()) throw UsageError("--key needs a field name");
+      if (!ParseSortFieldAnswer(value).valid) {
+        throw UsageError("--key " + value + ": a part of a field is FIELD,START,WIDTH with START 1 to 66 and WIDTH "
+                         "1 to 65");
+      }
+      keys.push_back(SortKeyAnswer{value, false});
+      break;
+    case kDescendingOption:
+      if (keys.empty()) throw UsageError("--descending applies to the --key before it");
+      keys.back().descending = true;
+      break;
+    case kWorkDriveOption: {
+      const std::string drive = UpperCase(value);
+      const bool letter = drive.size() == 1 || (drive.size() == 2 && drive[1] == ':');
+      if (!letter || drive[0] < 'A' || drive[0] > 'H') {
+        throw UsageError("--work-drive takes a drive letter A to H, not '" + value + "'");
+      }
+      args.request.work_drive = drive[0];
+      args.work_drive_given = true;
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 ProgramExit RunKxSort(Platform& platform, ChainContext& context) {
@@ -330,66 +372,26 @@ ProgramExit RunKxSort(Platform& platform, ChainContext& context) {
 
 int KxSortJob(JobHost& host, int argc, const char* const* argv) {
   return RunJob(host, kKxSortInfo, argc, argv, [](JobRun& job) {
-    enum : int { kKey = 2, kDescending, kWorkDrive };
-    std::string db;
-    SortRequest request;
-    bool work_drive_given = false;
-    if (auto status = job.Parse({{"key", true, kKey}, {"descending", false, kDescending},
-                                 {"work-drive", true, kWorkDrive}},
-                                [&](int id, const std::string& value) {
-                                  switch (id) {
-                                    case kJobWord:
-                                      if (!db.empty()) {
-                                        throw UsageError("one database at a time: '" + value + "' is one too many");
-                                      }
-                                      db = UpperCase(value);
-                                      break;
-                                    case kKey: {
-                                      if (request.keys.size() == static_cast<size_t>(kMaxSortFields)) {
-                                        throw UsageError("a sort takes at most ten --key");
-                                      }
-                                      if (value.empty()) throw UsageError("--key needs a field name");
-                                      if (!ParseSortFieldAnswer(value).valid) {
-                                        throw UsageError("--key " + value +
-                                                         ": a part of a field is FIELD,START,WIDTH with START 1 "
-                                                         "to 66 and WIDTH 1 to 65");
-                                      }
-                                      request.keys.push_back(SortKeyAnswer{value, false});
-                                      break;
-                                    }
-                                    case kDescending:
-                                      if (request.keys.empty()) {
-                                        throw UsageError("--descending applies to the --key before it");
-                                      }
-                                      request.keys.back().descending = true;
-                                      break;
-                                    case kWorkDrive: {
-                                      const std::string drive = UpperCase(value);
-                                      if (!(drive.size() == 1 || (drive.size() == 2 && drive[1] == ':')) ||
-                                          drive[0] < 'A' || drive[0] > 'H') {
-                                        throw UsageError("--work-drive takes a drive letter A to H, not '" + value +
-                                                         "'");
-                                      }
-                                      request.work_drive = drive[0];
-                                      work_drive_given = true;
-                                      break;
-                                    }
-                                  }
-                                })) {
+    SortJobArguments args;
+    if (auto status = job.Parse({{"key", true, kKeyOption},
+                                 {"descending", false, kDescendingOption},
+                                 {"work-drive", true, kWorkDriveOption}},
+                                [&](int id, const std::string& value) { TakeSortArgument(id, value, args); })) {
       return *status;
     }
-    if (db.empty()) throw UsageError("which database? (for example A:CLIENTS)");
-    if (request.keys.empty()) throw UsageError("which fields? give --key FIELD at least once");
+    if (args.db.empty()) throw UsageError("which database? (for example A:CLIENTS)");
+    if (args.request.keys.empty()) throw UsageError("which fields? give --key FIELD at least once");
     Platform& platform = job.platform();
     // A key comes in the locale's character set; field names are code page
     // 437.
     std::vector<std::string> typed;
-    for (SortKeyAnswer& key : request.keys) {
+    for (SortKeyAnswer& key : args.request.keys) {
       typed.push_back(key.answer);
       key.answer = TextDecoder(platform.text_charset).Decode(key.answer);
     }
+    const std::string& db = args.db;
     const OpenedDatabase opened = job.Open(db, LockMode::kExclusive);
-    if (!work_drive_given) request.work_drive = db[0];
+    if (!args.work_drive_given) args.request.work_drive = db[0];
 
     SortWorkArea work;
     // Whatever ends the job, its work file goes with it.
@@ -399,13 +401,15 @@ int KxSortJob(JobHost& host, int argc, const char* const* argv) {
       ~RemoveAtEnd() { work.Remove(drives); }
     } remove_at_end{work, platform.drives};
     JobSortSteps steps(job, db);
-    const SortOutcome outcome = SortDatabase(platform, opened, request, work, steps);
+    const SortOutcome outcome = SortDatabase(platform, opened, args.request, work, steps);
     switch (outcome.end) {
       case SortEnd::kUnknownKey:
-        throw JobFailure(kJobFailed, "--key " + typed[static_cast<size_t>(outcome.key)] + ": " + db + " has no field of that name (its fields: " +
-                                         FieldNames(opened.layout, platform.text_charset) + "); nothing was changed.");
+        throw JobFailure(kJobFailed, "--key " + typed[static_cast<size_t>(outcome.key)] + ": " + db +
+                                         " has no field of that name (its fields: " +
+                                         FieldNames(opened.layout, platform.text_charset) +
+                                         "); nothing was changed.");
       case SortEnd::kWorkAreaInUse:
-        throw JobFailure(kJobInUse, "Work area on " + std::string(1, request.work_drive) +
+        throw JobFailure(kJobInUse, "Work area on " + std::string(1, args.request.work_drive) +
                                         ": is in use by another sort; nothing was changed.");
       case SortEnd::kTooManyRecords:
         throw JobFailure(kJobFailed, db + ".DTA holds more than " + GroupedCount(kMaxRecords - 1) +
