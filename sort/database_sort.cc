@@ -1,5 +1,6 @@
 #include "sort/database_sort.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "common/database_name.h"
@@ -113,6 +114,9 @@ SortOutcome SortDatabase(Platform& platform, const OpenedDatabase& database, con
     const size_t record_size = static_cast<size_t>(layout.record_size());
     std::vector<char> record(record_size);
     std::vector<char> key(static_cast<size_t>(key_length));
+    const size_t entry_size = static_cast<size_t>(layout.entry_size);
+    std::string entries;
+    entries.reserve(std::min<size_t>(static_cast<size_t>(data.mapped_records()), kMaxRecords) * entry_size);
     int n = -1;
     for (int r = 1; r <= kMaxRecords; ++r) {
       // The end of the file ends the data too: a newly defined database has
@@ -121,15 +125,17 @@ SortOutcome SortDatabase(Platform& platform, const OpenedDatabase& database, con
         n = r - 1;
         break;
       }
-      data.Read(r, record.data());
-      Unscramble(record.data(), record_size, static_cast<uint16_t>(r), scramble_key);
-      if (record[0] == '\\') {
+      const char* plain = PlainRecord(data, r, scramble_key, record.data());
+      if (plain[0] == '\\') {
         n = r - 1;
         break;
       }
       if (r == kMaxRecords) break;
-      BuildKey(std::string_view(record.data(), record_size - 1), fields, r, key.data());
+      BuildKey(std::string_view(plain, record_size - 1), fields, r, key.data());
       store.Store(r, key.data());
+      // Its index entry is made while the record is at hand.
+      entries.resize(static_cast<size_t>(r) * entry_size);
+      WriteIndexEntry(layout, plain, r, entries.data() + static_cast<size_t>(r - 1) * entry_size);
     }
     if (n < 0) {
       // The old index stays as it is.
@@ -146,7 +152,7 @@ SortOutcome SortDatabase(Platform& platform, const OpenedDatabase& database, con
 
     steps.BuildingIndex(plan.capacity());
     const std::string index =
-        BuildSortedIndex(store, n, data, layout, scramble_key, [&](int slot) { steps.IndexBatch(slot, n); });
+        BuildSortedIndex(store, n, entries, layout, scramble_key, [&](int slot) { steps.IndexBatch(slot, n); });
     WriteSortIndex(platform.drives, database.db, index);
   } catch (const FileError&) {
     data.Close();
