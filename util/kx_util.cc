@@ -162,8 +162,10 @@ int CopyJob(JobRun& job, UtilSession& s, const CopyRequest& request) {
   JobRun::CheckName(request.source);
   JobRun::CheckName(request.target);
   RefuseNamePair(request.source, request.target, "copied onto");
-  Claim(job, request.target);
+  // The source first: a name that holds no database leaves no lock file
+  // under the target's name either.
   const OpenedDatabase source = job.Open(request.source, LockMode::kShared);
+  Claim(job, request.target);
   const UtilityOutcome outcome = RunCopy(s, request, source);
   switch (outcome.end) {
     case UtilityEnd::kDone: break;

@@ -5,7 +5,6 @@
 
 #include "common/access_code.h"
 #include "common/database_name.h"
-#include "common/header_file.h"
 #include "common/open_database.h"
 #include "common/screen.h"
 #include "platform/file_error.h"

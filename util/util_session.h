@@ -1,7 +1,9 @@
 // The state of one run of the utilities program and the steps its utilities
 // share: the title, the drive question with the listing of the databases on
-// that drive, the access code of a protected database, the reading of a
-// header, messages and progress lines.
+// that drive, the access code of a protected database, opening a database
+// and claiming a name (with their locks), messages and progress lines. A
+// job from the command line runs the utilities on a session too, on
+// consoles that nobody sees.
 #ifndef KX_UTIL_UTIL_SESSION_H_
 #define KX_UTIL_UTIL_SESSION_H_
 
