@@ -29,7 +29,7 @@ const ProgramInfo kKxSortInfo{
     .command = "kx-sort",
     .summary = "Sorts a database of the KX system on up to ten fields and rewrites its index;\n"
                "reached from kx-base (SOR) or kx-print, or given a database and its keys.",
-    .job_forms = "A:CLIENTS --key FIELD [--descending] [--key ...] [--work-drive B]",
+    .job_forms = "A:CLIENTS --key FIELD [--descending] ... [--work-drive B]",
     .job_options =
         "  A:CLIENTS          the database to sort (drive, colon, name)\n"
         "  --key FIELD        a sort key, as answered to \"SORT FIELD #\": a field name or\n"
