@@ -105,7 +105,7 @@ struct Figure {
   std::string what;  // our run
   std::string peer;  // what the peer is
   std::vector<double> ours, peers, cps;
-  const char* base = "cp";  // what `cps` times
+  std::vector<double> durable_cps;  // cp of the files then sync of the copies, where measured
 };
 
 void Print(const Figure& f, int runs) {
@@ -116,8 +116,13 @@ void Print(const Figure& f, int runs) {
     }
   }
   const double ours = Median(f.ours), peer = Median(f.peers), cp = Median(f.cps);
-  std::printf("  %-38s %8.1f ms | %-36s %8.1f ms | ratio %5.2f | to %-7s (%6.1f ms) %5.2f\n", f.what.c_str(), ours,
-              f.peer.c_str(), peer, ours / peer, f.base, cp, ours / cp);
+  std::printf("  %-38s %8.1f ms | %-36s %8.1f ms | ratio %5.2f | to cp (%6.1f ms) %5.2f", f.what.c_str(), ours,
+              f.peer.c_str(), peer, ours / peer, cp, ours / cp);
+  if (!f.durable_cps.empty()) {
+    const double durable = Median(f.durable_cps);
+    std::printf(" | to cp + sync (%6.1f ms) %5.2f", durable, ours / durable);
+  }
+  std::printf("\n");
 }
 
 std::string Strings(const std::vector<fs::path>& files) {
@@ -166,9 +171,9 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
   const std::string data_file = files[2].string(), data_copy = (root / "CP" / "BENCH.DTA").string();
   const std::string cp_sync = "cp '" + data_file + "' '" + data_copy + "' && sync '" + data_copy + "'";
   // Every file of the database copied and made durable.
-  std::string copies;
-  for (const fs::path& f : files) copies += " '" + (root / "CP" / f.filename()).string() + "'";
-  const std::string cp_files_sync = cp_command + " && sync" + copies;
+  std::vector<fs::path> copies;
+  for (const fs::path& f : files) copies.push_back(root / "CP" / f.filename());
+  const std::string cp_sync_all = cp_command + " && sync" + Strings(copies);
 
   const std::string enter = "\r";
   const std::string f7 = "\x1b[18~", f8 = "\x1b[19~";
@@ -189,10 +194,12 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
       {"kx-base, FIN NAME (terminal)", "grep -c of the name in the data", {}, {}, {}},
       {"kx-util, copy (terminal)", "cp + sync of the data file", {}, {}, {}},
       {"kx-base, report to printer (terminal)", "awk: the same columns and total", {}, {}, {}},
-      {"kx-print, report to printer (command)", "awk: the same columns and total", {}, {}, {}, "cp+sync"},
-      {"kx-print, report to list file (command)", "awk: the same columns and total", {}, {}, {}, "cp+sync"},
-      {"kx-impor, CSV file (pipe)", "sqlite3 .import --csv (heading)", {}, {}, {}},
-      {"kx-base, export to .CSV (terminal)", "sqlite3 .mode csv export", {}, {}, {}},
+      {"kx-print, report to printer (command)", "awk: the same columns and total", {}, {}, {}, {}},
+      {"kx-print, report to list file (command)", "awk: the same columns and total", {}, {}, {}, {}},
+      {"kx-impor, CSV file (pipe)", "sqlite3 .import --csv (heading)", {}, {}, {}, {}},
+      {"kx-base, export to .CSV (terminal)", "sqlite3 .mode csv export", {}, {}, {}, {}},
+      {"kx-sort --key CITY (command line)", "sort -k1,1 of the keys (LC_ALL=C)", {}, {}, {}, {}},
+      {"kx-util copy (command line)", "cp + sync of the data file", {}, {}, {}, {}},
   };
   // The report: NAME, CITY and AMOUNT# of every record and the total; awk
   // cuts the same columns from the data file and adds the amounts.
@@ -208,6 +215,7 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
   // opening the database (reading its index) and ending.
   std::vector<double> open_and_quit;
   std::string terminal_printed;  // the report of the terminal run
+  bool sorted_index_differs = false;  // the command line's sort against the terminal's
   for (int run = 0; run < runs; ++run) {
     open_and_quit.push_back(bench::TimeOnTerminal(base_run(quit_base)));
     auto cp = [&] { return bench::TimeProcess({.args = {"sh", "-c", cp_command}}); };
@@ -237,6 +245,15 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
         {.args = {"sort", "-t", "\t", "-k1,1", "-o", (root / "sorted.txt").string(), (root / "keys.txt").string()},
          .c_locale = true}));
     figures[2].cps.push_back(cp());
+    const std::string sorted_index = bench::ReadAll(files[1]);
+    restore();
+
+    figures[11].ours.push_back(bench::TimeProcess(
+        {.args = {(bin / "kx-sort").string(), "-q", "A:BENCH", "--key", "CITY"}, .folder = root, .may_fail = true}));
+    figures[11].peers.push_back(figures[2].peers.back());
+    figures[11].cps.push_back(cp());
+    figures[11].durable_cps.push_back(bench::TimeProcess({.args = {"sh", "-c", cp_sync_all}}));
+    if (bench::ReadAll(files[1]) != sorted_index) sorted_index_differs = true;
     restore();
 
     fs::remove(root / "B" / "BENCH.WS");
@@ -276,6 +293,13 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
     figures[5].peers.push_back(bench::TimeProcess({.args = {"sh", "-c", cp_sync}}));
     figures[5].cps.push_back(cp());
 
+    for (const char* ext : {".HDR", ".INX", ".DTA", ".KEY"}) fs::remove(root / "B" / (std::string("JOB") + ext));
+    figures[12].ours.push_back(bench::TimeProcess(
+        {.args = {(bin / "kx-util").string(), "-q", "copy", "A:BENCH", "B:JOB"}, .folder = root, .may_fail = true}));
+    figures[12].peers.push_back(figures[5].peers.back());
+    figures[12].cps.push_back(cp());
+    figures[12].durable_cps.push_back(bench::TimeProcess({.args = {"sh", "-c", cp_sync_all}}));
+
     fs::remove(root / "LPT1.PRN");
     figures[6].ours.push_back(bench::TimeOnTerminal(base_run({{"", "\x1b[17~"},
                                                               {"Which format, or Press [ENTER]:", "bench" + enter},
@@ -304,13 +328,15 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
     figures[7].peers.push_back(bench::TimeProcess({.args = {"awk", awk_program, data_file},
                                                    .output = root / "awk.out",
                                                    .c_locale = true}));
-    figures[7].cps.push_back(bench::TimeProcess({.args = {"sh", "-c", cp_files_sync}}));
+    figures[7].cps.push_back(cp());
+    figures[7].durable_cps.push_back(bench::TimeProcess({.args = {"sh", "-c", cp_sync_all}}));
     fs::remove(root / "B" / "SALES.LST");
     figures[8].ours.push_back(job_to("B:SALES"));
     figures[8].peers.push_back(bench::TimeProcess({.args = {"awk", awk_program, data_file},
                                                    .output = root / "awk.out",
                                                    .c_locale = true}));
-    figures[8].cps.push_back(bench::TimeProcess({.args = {"sh", "-c", cp_files_sync}}));
+    figures[8].cps.push_back(cp());
+    figures[8].durable_cps.push_back(bench::TimeProcess({.args = {"sh", "-c", cp_sync_all}}));
 
     // CSV in: the database refilled from the CSV file; the shell makes a
     // table from the same file's heading row.
@@ -368,6 +394,15 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
   }
   if (bench::ReadAll(root / "B" / "COPY.DTA") != bench::ReadAll(files[2])) {
     std::fprintf(stderr, "the copy differs from its source\n");
+    ++failures;
+  }
+  if (sorted_index_differs) {
+    std::fprintf(stderr, "the sort from the command line wrote another index than the terminal's\n");
+    ++failures;
+  }
+  if (bench::ReadAll(root / "B" / "JOB.DTA") != bench::ReadAll(files[2]) ||
+      bench::ReadAll(root / "B" / "JOB.INX") != bench::ReadAll(files[1])) {
+    std::fprintf(stderr, "the copy from the command line differs from its source\n");
     ++failures;
   }
   if (bench::Count(bench::ReadAll(root / "B" / "BENCH.WS"), "\r\n") != static_cast<size_t>(kRecords)) {

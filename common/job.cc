@@ -61,10 +61,14 @@ ScrambleKey JobRun::AccessKey() {
   return *key_;
 }
 
-OpenedDatabase JobRun::Open(std::string_view db, LockMode mode) {
+void JobRun::CheckName(std::string_view db) {
   if (!IsValidDatabaseString(db)) {
     throw JobFailure(kJobFailed, "'" + std::string(db) + "' is not a database name (a drive A to H, a colon and 1 to 8 letters, digits or \"!\")");
   }
+}
+
+OpenedDatabase JobRun::Open(std::string_view db, LockMode mode) {
+  CheckName(db);
   Platform& p = platform();
   OpenedDatabase opened = OpenDatabase(p.drives, p.locks, db, mode, [this, db] {
     return IsProtectedName(db) ? AccessKey() : ScrambleKey{};

@@ -85,6 +85,9 @@ class JobRun {
   OpenedDatabase Open(std::string_view db, LockMode mode);
   // The same refusal for an opening made otherwise.
   [[noreturn]] static void Refuse(const OpenedDatabase& opened);
+  // A JobFailure for a name that is no database string ("A:CLIENTS"), as
+  // Open refuses it; for names a job claims or checks without opening.
+  static void CheckName(std::string_view db);
 
   // "A:CLIENTS: 9,998 records sorted" at the end, unless --quiet.
   void Summary(std::string_view line);

@@ -231,6 +231,10 @@ bool LockScope::Take(std::string_view database, LockMode mode) {
   return true;
 }
 
+void LockScope::Adopt(std::string_view database) {
+  if (!locks_.Holds(drives_, database, LockMode::kShared)) taken_.emplace_back(database);
+}
+
 void LockScope::Keep(std::string_view database) {
   taken_.erase(std::remove(taken_.begin(), taken_.end(), std::string(database)), taken_.end());
 }

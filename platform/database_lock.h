@@ -95,6 +95,9 @@ class LockScope {
 
   // As DatabaseLocks::Lock.
   bool Take(std::string_view database, LockMode mode);
+  // The lock of `database` that opening or claiming the database is about
+  // to take: the scope lets it go unless the table holds it already.
+  void Adopt(std::string_view database);
   // The lock of `database` is kept past the scope.
   void Keep(std::string_view database);
 

@@ -120,13 +120,25 @@ void MappedFile::Reserve(int64_t records) {
   if (fd_ < 0 || !writable_) throw FileError(err::kBadFileMode);
   if (records <= mapped_records_) return;
   size_t bytes = static_cast<size_t>(records) * record_size_;
-  // Blocks are allocated now, so a write into the mapping can never meet a
-  // full disk.
-  int rc;
-  do {
-    rc = ::posix_fallocate(fd_, 0, static_cast<off_t>(bytes));
-  } while (rc == EINTR);
-  if (rc != 0) throw FileError(FileErrorFromErrno(rc));
+  // The room is taken now, so a write into the mapping can never meet a full
+  // disk: by writing it, not by allocating blocks ahead. A written block
+  // counts against the disk at once, but a file system that allocates
+  // blocks only when it writes them out (ext4, XFS) then gives the room of
+  // a work file removed soon after back at no cost, where the blocks of an
+  // allocated one are freed one journaled extent after another as its last
+  // descriptor closes (milliseconds at the end of every sort).
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) throw FileError(FileErrorFromErrno(errno));
+  static const char kZeros[65536] = {};
+  for (uint64_t at = static_cast<uint64_t>(st.st_size); at < bytes;) {
+    const size_t piece = static_cast<size_t>(std::min<uint64_t>(sizeof kZeros, bytes - at));
+    const ssize_t n = ::pwrite(fd_, kZeros, piece, static_cast<off_t>(at));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(FileErrorFromErrno(errno));
+    }
+    at += static_cast<uint64_t>(n);
+  }
   Unmap();
   void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
   if (p == MAP_FAILED) throw FileError(FileErrorFromErrno(errno));

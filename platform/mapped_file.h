@@ -45,6 +45,12 @@ class MappedFile {
   int64_t mapped_records() const { return mapped_records_; }
 
   void Read(int64_t record, char* out) const;
+  // The record's bytes where they lie in the mapping, without a copy; null
+  // for a record that is not wholly in it (Read gives its bytes).
+  const char* RecordAt(int64_t record) const {
+    if (record < 1 || static_cast<uint64_t>(record) * record_size_ > map_bytes_) return nullptr;
+    return map_ + static_cast<size_t>(record - 1) * record_size_;
+  }
   // Throws FileError 63 for a record outside the reserved room.
   void Write(int64_t record, const char* data);
 

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "common/field_layout.h"
 #include "common/scrambler.h"
@@ -25,13 +26,22 @@
 
 namespace kx {
 
+// Data record `r` unscrambled: where it lies in the mapping for a database
+// that is not protected, else in `buffer` (the record size).
+const char* PlainRecord(const MappedFile& data, int r, const ScrambleKey& key, char* buffer);
+
 // Entries are gathered in batches of this many; the caller shows progress
 // once per batch.
 inline constexpr int kIndexBatch = 20;
 
-// The bytes of the whole new index file. Each record is read again from
-// `data` by its number. `on_batch` is told the slot being visited each time a
-// batch is complete, and N + 2 for a last, shorter batch.
+// The bytes of the whole new index file, from the plain index entries of
+// records 1 to N (entry r at (r - 1) * E), as the sort builds them while it
+// reads the records: one pass over the data, in its order. `on_batch` is told
+// the slot being visited each time a batch is complete, and N + 2 for a
+// last, shorter batch.
+std::string BuildSortedIndex(const KeyStore& store, int n, std::string_view plain_entries, const Layout& layout,
+                             const ScrambleKey& key, const std::function<void(int slot)>& on_batch);
+// The same with the entries made from the records of `data`.
 std::string BuildSortedIndex(const KeyStore& store, int n, const MappedFile& data, const Layout& layout,
                              const ScrambleKey& key, const std::function<void(int slot)>& on_batch);
 

@@ -1,33 +1,48 @@
 #include "sort/kx_sort.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/console_input.h"
 #include "common/database_name.h"
 #include "common/field_layout.h"
 #include "common/form_position.h"
-#include "common/header_file.h"
+#include "common/job.h"
 #include "common/numeric_value.h"
-#include "common/scrambler.h"
+#include "common/open_database.h"
 #include "common/screen.h"
 #include "platform/database_lock.h"
 #include "platform/file_error.h"
-#include "platform/live_temp_files.h"
-#include "platform/mapped_file.h"
+#include "platform/text_charset.h"
+#include "sort/database_sort.h"
 #include "sort/index_writer.h"
-#include "sort/key_store.h"
-#include "sort/shell_sort.h"
 #include "sort/sort_field.h"
 #include "sort/sort_key.h"
 
 namespace kx {
 
+const ProgramInfo kKxSortInfo{
+    .command = "kx-sort",
+    .summary = "Sorts a database of the KX system on up to ten fields and rewrites its index;\n"
+               "reached from kx-base (SOR) or kx-print, or given a database and its keys.",
+    .job_forms = "A:CLIENTS --key FIELD [--descending] ... [--work-drive B]",
+    .job_options =
+        "  A:CLIENTS          the database to sort (drive, colon, name)\n"
+        "  --key FIELD        a sort key, as answered to \"SORT FIELD #\": a field name or\n"
+        "                     its beginning (case counts), or FIELD,START,WIDTH for\n"
+        "                     WIDTH characters of the field from its character START;\n"
+        "                     the first --key sorts first; at most ten\n"
+        "  --descending       the --key before it sorts from high to low\n"
+        "  --work-drive B     the drive of the work file SORTWORK.$$$ (default: the\n"
+        "                     database's drive)\n",
+};
+
 namespace {
 
-constexpr char kWorkFileName[] = ":SORTWORK.$$$";
 constexpr char kProgramName[] = "KX-SORT";
 
 InputStyle SortInputStyle() {
@@ -40,7 +55,7 @@ InputStyle SortInputStyle() {
   return style;
 }
 
-class SortProgram {
+class SortProgram : public SortSteps {
  public:
   SortProgram(Platform& platform, ChainContext& context)
       : platform_(platform),
@@ -52,17 +67,24 @@ class SortProgram {
 
   ProgramExit Run();
 
+  // The screens of the run.
+  void Extracting(int capacity) override;
+  void Extracted(int records) override { ctx_.record_count = static_cast<int16_t>(records); }
+  void Sorting(int records, int capacity) override;
+  void Level(int level) override { WriteAt(console_, 11, centre_, NumberText(level) + " "); }
+  void Sorted() override { WriteAt(console_, 11, centre_ + 1, " "); }
+  void BuildingIndex(int capacity) override;
+  void IndexBatch(int slot, int records) override {
+    WriteAt(console_, 11, centre_ - 6, NumberText(slot) + " :" + NumberText(records) + " ");
+  }
+
  private:
   enum class Start { kReady, kNoDatabase, kRefused };
 
   Start StartUp();
-  bool TakeLayoutFromContext();
   void ListFields();
-  std::vector<SortField> AskSortFields();
+  std::vector<SortKeyAnswer> AskSortKeys();
   void SortRun();
-  void SortRecords(const std::vector<SortField>& fields);
-  bool OpenWorkFile(char drive, int key_length);
-  void CloseWorkFile();
   void ShowCapacity(int capacity);
   void ReportFailure(const FileError& error);
   void CleanUp();
@@ -73,16 +95,12 @@ class SortProgram {
   Console& console_;
   ChainContext& ctx_;
   ConsoleInput input_;
-  Layout layout_;
-  ScrambleKey key_;
+  OpenedDatabase database_;
   int centre_ = 40;
   // Set by the first non-empty sort field answer: Escape then restarts the
   // program instead of abandoning the run.
   bool escape_restarts_ = false;
-  MappedFile data_;
-  MappedFile work_;
-  std::string work_file_;  // the work file of this run, once created
-  int work_slot_ = -1;     // its note for removal on a signal
+  SortWorkArea work_;
 };
 
 ProgramExit SortProgram::Run() {
@@ -99,27 +117,15 @@ ProgramExit SortProgram::Run() {
   return HandOver();
 }
 
-bool SortProgram::TakeLayoutFromContext() {
-  const int count = ctx_.field_count;
-  if (!IsValidDatabaseString(ctx_.database) || count < 1 || count > kMaxFields) return false;
-  std::vector<FieldDef> fields;
-  for (int i = 1; i <= count; ++i) {
-    const int length = ctx_.field_lengths[static_cast<size_t>(i)];
-    if (length < 1 || length > kMaxFieldLength) return false;
-    fields.push_back(FieldDef{ctx_.field_names[static_cast<size_t>(i)], length});
-  }
-  layout_ = MakeLayout(std::move(fields));
-  // The record length and entry size must agree with the fields, or records
-  // would be cut in the wrong places and the index written with the wrong size.
-  return std::abs(static_cast<int>(ctx_.record_length)) == layout_.record_length &&
-         ctx_.entry_size == layout_.entry_size;
-}
-
 SortProgram::Start SortProgram::StartUp() {
   const int width = ctx_.screen_width == 40 ? 40 : 80;
   console_.SetMode(width);
   centre_ = width / 2;
-  if (!TakeLayoutFromContext()) {
+  // The sort rewrites the index: nobody else may have the database open. A
+  // key that does not read the header back would read every record as
+  // garbage and write a garbage index; nothing is written then.
+  database_ = OpenHandedDatabase(platform_.drives, platform_.locks, ctx_, LockMode::kExclusive);
+  if (database_.refusal == OpenRefusal::kMissing) {
     // Started without a database (from the system, or with a damaged
     // context): nothing to sort.
     try {
@@ -128,25 +134,14 @@ SortProgram::Start SortProgram::StartUp() {
     }
     return Start::kNoDatabase;
   }
-  ctx_.record_length = static_cast<int16_t>(layout_.record_length);
-  if (IsProtectedName(ctx_.database)) key_ = DeriveKey(ctx_.access_code);
+  ctx_.record_length = static_cast<int16_t>(database_.layout.record_length);
   SetColours(console_, ctx_.foreground, ctx_.background);
   ClearScreen(console_);
-  // The sort rewrites the index: nobody else may have the database open.
-  if (!platform_.locks.Lock(platform_.drives, ctx_.database, LockMode::kExclusive)) {
+  if (!database_.ok()) {
     console_.Beep();
     try {
-      input_.Message(InUseMessage(ctx_.database));
-    } catch (const EscapePressed&) {
-    }
-    return Start::kRefused;
-  }
-  // A key that does not read the header back would read every record as
-  // garbage and write a garbage index; nothing is written then.
-  if (IsProtectedName(ctx_.database) && !AccessCodeFits(platform_.drives, ctx_.database, key_)) {
-    console_.Beep();
-    try {
-      input_.Message("Incorrect access code.");
+      input_.Message(database_.refusal == OpenRefusal::kWrongCode ? std::string("Incorrect access code.")
+                                                                   : RefusalMessage(database_));
     } catch (const EscapePressed&) {
     }
     return Start::kRefused;
@@ -157,58 +152,70 @@ SortProgram::Start SortProgram::StartUp() {
 
 void SortProgram::ListFields() {
   ClearScreen(console_);
-  for (int i = 1; i <= layout_.field_count(); ++i) {
-    WriteAt(console_, FormRow(i), LabelColumn(i), ShownName(layout_.fields[static_cast<size_t>(i - 1)].name));
+  const Layout& layout = database_.layout;
+  for (int i = 1; i <= layout.field_count(); ++i) {
+    WriteAt(console_, FormRow(i), LabelColumn(i), ShownName(layout.fields[static_cast<size_t>(i - 1)].name));
   }
 }
 
-std::vector<SortField> SortProgram::AskSortFields() {
-  std::vector<SortField> fields;
+std::vector<SortKeyAnswer> SortProgram::AskSortKeys() {
+  std::vector<SortKeyAnswer> keys;
   int n = 1;
   while (n <= kMaxSortFields) {
     std::string answer =
         input_.Ask(InputRequest{"SORT FIELD #" + NumberText(n) + ":", std::string(kAnyCharacter), 18, false});
     if (answer.empty()) break;
     escape_restarts_ = true;
-    SortFieldAnswer parsed = ParseSortFieldAnswer(answer);
-    int field = -1;
-    if (parsed.valid) {
-      field = FindField(layout_.fields, parsed.name);
-    } else {
-      console_.Beep();
-    }
-    if (field < 0) {
+    const SortKeyLookup found = LookUpSortKey(database_.layout, answer);
+    if (found.bad_form) console_.Beep();
+    if (found.field < 0) {
       console_.Beep();
       input_.Message("NOT FOUND.");
       continue;
     }
     char order = input_.Ask(InputRequest{"Ascending or Descending(A or D):", "AAaaDDdd", 101, true})[0];
-    fields.push_back(MakeSortField(layout_, field, parsed, order == 'A'));
-    const int f = field + 1;
+    keys.push_back(SortKeyAnswer{answer, order == 'D'});
+    const int f = found.field + 1;
     std::string mark(1, static_cast<char>(kFieldMarker));
     mark.append(NumberText(n)).append(1, ' ').append(1, order);
     WriteAt(console_, FormRow(f), LabelColumn(f) + 18, mark);
     ++n;
   }
-  return fields;
+  return keys;
 }
 
 void SortProgram::SortRun() {
   for (;;) {
-    std::vector<SortField> fields = AskSortFields();
-    const int key_length = KeyLength(fields);
+    SortRequest request;
+    request.keys = AskSortKeys();
     try {
+      SortOutcome outcome;
       for (;;) {
-        char drive = input_.Ask(InputRequest{"Which Drive for my work area (A-F): ", "AFaf", 101, true})[0];
-        if (OpenWorkFile(drive, key_length)) break;
+        request.work_drive = input_.Ask(InputRequest{"Which Drive for my work area (A-F): ", "AFaf", 101, true})[0];
+        outcome = SortDatabase(platform_, database_, request, work_, *this);
+        if (outcome.end != SortEnd::kWorkAreaInUse) break;
         // Another sort is using that drive's work file right now.
         console_.Beep();
-        input_.Message(std::string("Work area on ") + drive + ": is in use by another sort.");
+        input_.Message("Work area on " + std::string(1, request.work_drive) + ": is in use by another sort.");
       }
-      // No field chosen: the work file stays open and the questions start
-      // again at sort field 1, with a fresh key length.
-      if (fields.empty()) continue;
-      SortRecords(fields);
+      switch (outcome.end) {
+        case SortEnd::kNoKeys:
+        case SortEnd::kUnknownKey:
+          // No field chosen: the work file stays open and the questions
+          // start again at sort field 1, with a fresh key length.
+          continue;
+        case SortEnd::kTooManyRecords:
+          // The old index and the record count stay as they are.
+          input_.Message("Too Many Records.");
+          CleanUp();
+          return;
+        case SortEnd::kSorted:
+        case SortEnd::kWorkAreaInUse: break;
+      }
+      if (!outcome.left.empty()) {
+        console_.Beep();
+        input_.Message(outcome.left + " - " + outcome.work_file + " not removed.");
+      }
       return;
     } catch (const FileError& error) {
       CleanUp();
@@ -218,111 +225,31 @@ void SortProgram::SortRun() {
   }
 }
 
-bool SortProgram::OpenWorkFile(char drive, int key_length) {
-  const std::string work_file = std::string(1, drive) + kWorkFileName;
-  // One work file at a time: one made on another drive in an earlier pass
-  // goes before the new one is made (removed while still held).
-  if (!work_file_.empty() && work_file_ != work_file) {
-    const std::string old = work_file_;
-    try {
-      platform_.drives.Remove(old);
-    } catch (const FileError&) {
-      CloseWorkFile();
-      throw;
-    }
-  }
-  CloseWorkFile();
-  std::filesystem::path path = platform_.drives.Resolve(work_file);
-  if (!work_.Open(path, static_cast<size_t>(key_length))) return false;
-  work_file_ = work_file;
-  work_slot_ = NoteLiveTempFile(path);
-  return true;
-}
-
-void SortProgram::CloseWorkFile() {
-  ForgetLiveTempFile(work_slot_);
-  work_slot_ = -1;
-  work_.Close();
-  work_file_.clear();
-}
-
 void SortProgram::ShowCapacity(int capacity) {
   WriteAt(console_, 13, centre_ - 15, "I can hold" + NumberText(std::max(capacity, 0)) + " in RAM memory.");
 }
 
-void SortProgram::SortRecords(const std::vector<SortField>& fields) {
-  const int key_length = KeyLength(fields);
-  const StorePlan plan = PlanKeyStore(platform_.free_memory, key_length);
-  data_.OpenReadOnly(platform_.drives.Resolve(FileSpec(ctx_.database, ".DTA")),
-                     static_cast<size_t>(layout_.record_size()), kMaxRecords);
-  KeyStore store(plan, work_, /*mask_work_file=*/key_.active);
-
+// Each step starts with its status on the terminal: the extraction writes
+// nothing more until it ends.
+void SortProgram::Extracting(int capacity) {
   ClearScreen(console_);
   WriteAt(console_, 9, centre_ - 10, "Extracting sort keys");
-  ShowCapacity(plan.capacity());
-  // Each step starts with its status on the terminal: the extraction writes
-  // nothing more until it ends.
+  ShowCapacity(capacity);
   console_.Show();
-  const size_t record_size = static_cast<size_t>(layout_.record_size());
-  std::vector<char> record(record_size);
-  std::vector<char> key(static_cast<size_t>(key_length));
-  int n = -1;
-  for (int r = 1; r <= kMaxRecords; ++r) {
-    // The end of the file ends the data too: a newly defined database has an
-    // empty data file, and a damaged one may have lost its end marker.
-    if (r > data_.mapped_records()) {
-      n = r - 1;
-      break;
-    }
-    data_.Read(r, record.data());
-    Unscramble(record.data(), record_size, static_cast<uint16_t>(r), key_);
-    if (record[0] == '\\') {
-      n = r - 1;
-      break;
-    }
-    if (r == kMaxRecords) break;
-    BuildKey(std::string_view(record.data(), record_size - 1), fields, r, key.data());
-    store.Store(r, key.data());
-  }
-  if (n < 0) {
-    // The old index and the record count stay as they are.
-    input_.Message("Too Many Records.");
-    CleanUp();
-    return;
-  }
-  ctx_.record_count = static_cast<int16_t>(n);
+}
 
+void SortProgram::Sorting(int records, int capacity) {
   ClearScreen(console_);
-  WriteAt(console_, 9, centre_ - 10, "Sorting" + NumberText(n) + " Records");
-  ShowCapacity(plan.capacity());
+  WriteAt(console_, 9, centre_ - 10, "Sorting" + NumberText(records) + " Records");
+  ShowCapacity(capacity);
   console_.Show();
-  ShellSort(store, n, [&](int level) { WriteAt(console_, 11, centre_, NumberText(level) + " "); });
-  WriteAt(console_, 11, centre_ + 1, " ");
+}
 
+void SortProgram::BuildingIndex(int capacity) {
   ClearScreen(console_);
   WriteAt(console_, 9, centre_ - 7, "BUILDING INDEX");
-  ShowCapacity(plan.capacity());
+  ShowCapacity(capacity);
   console_.Show();
-  std::string index = BuildSortedIndex(store, n, data_, layout_, key_, [&](int slot) {
-    WriteAt(console_, 11, centre_ - 6, NumberText(slot) + " :" + NumberText(n) + " ");
-  });
-  // Written beside the old index and moved over it only when complete.
-  platform_.drives.WriteFileAtomic(FileSpec(ctx_.database, ".INX"), index);
-  // The index is written, so a work file that cannot be removed is no
-  // failure of the sort; the user is told it is still on the drive.
-  const std::string work_file = work_file_;
-  data_.Close();
-  std::string left;
-  try {
-    platform_.drives.Remove(work_file);
-  } catch (const FileError& error) {
-    left = error.what();
-  }
-  CloseWorkFile();
-  if (!left.empty()) {
-    console_.Beep();
-    input_.Message(left + " - " + work_file + " not removed.");
-  }
 }
 
 void SortProgram::ReportFailure(const FileError& error) {
@@ -332,22 +259,11 @@ void SortProgram::ReportFailure(const FileError& error) {
   input_.Message("Old index kept.");
 }
 
-void SortProgram::CleanUp() {
-  data_.Close();
-  if (!work_file_.empty()) {
-    try {
-      platform_.drives.Remove(work_file_);
-    } catch (const FileError&) {
-      // A drive that went away takes its work file with it.
-    }
-  }
-  CloseWorkFile();
-}
+void SortProgram::CleanUp() { work_.Remove(platform_.drives); }
 
 ProgramExit SortProgram::Restart() {
   // The work file is left for the next complete run, which reuses it.
-  data_.Close();
-  CloseWorkFile();
+  work_.Close();
   return ProgramExit{.target = kProgramName};
 }
 
@@ -369,11 +285,144 @@ ProgramExit SortProgram::HandOver() {
   }
 }
 
+// A job's progress line, shown only on a terminal.
+class JobSortSteps : public SortSteps {
+ public:
+  JobSortSteps(JobRun& job, std::string db) : job_(job), db_(std::move(db)) {}
+  void Extracting(int) override { job_.Progress(db_ + ": reading the sort keys"); }
+  void Sorting(int records, int) override {
+    job_.Progress(db_ + ": sorting " + GroupedCount(records) + (records == 1 ? " record" : " records"));
+  }
+  void IndexBatch(int slot, int records) override {
+    // Every 500 entries is often enough to watch.
+    if (slot % 500 < kIndexBatch) {
+      job_.Progress(db_ + ": writing the index, " + GroupedCount(std::min(slot, records)) + " of " +
+                    GroupedCount(records));
+    }
+  }
+
+ private:
+  JobRun& job_;
+  std::string db_;
+};
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// "NAME, CITY, AMOUNT#": the field names as the user sees them.
+std::string FieldNames(const Layout& layout, TextCharset charset) {
+  std::string names;
+  for (const FieldDef& f : layout.fields) {
+    if (!names.empty()) names += ", ";
+    names += EncodeText(ShownName(f.name), charset);
+  }
+  return names;
+}
+
+enum : int { kKeyOption = 2, kDescendingOption, kWorkDriveOption };
+
+struct SortJobArguments {
+  std::string db;
+  SortRequest request;
+  bool work_drive_given = false;
+};
+
+// Reads one argument of a sort job, in the order given.
+void TakeSortArgument(int id, const std::string& value, SortJobArguments& args) {
+  std::vector<SortKeyAnswer>& keys = args.request.keys;
+  switch (id) {
+    case kJobWord:
+      if (!args.db.empty()) throw UsageError("one database at a time: '" + value + "' is one too many");
+      args.db = UpperCase(value);
+      break;
+    case kKeyOption:
+      if (keys.size() == static_cast<size_t>(kMaxSortFields)) throw UsageError("a sort takes at most ten --key");
+      if (value.empty()) throw UsageError("--key needs a field name");
+      if (!ParseSortFieldAnswer(value).valid) {
+        throw UsageError("--key " + value + ": a part of a field is FIELD,START,WIDTH with START 1 to 66 and WIDTH "
+                         "1 to 65");
+      }
+      keys.push_back(SortKeyAnswer{value, false});
+      break;
+    case kDescendingOption:
+      if (keys.empty()) throw UsageError("--descending applies to the --key before it");
+      keys.back().descending = true;
+      break;
+    case kWorkDriveOption: {
+      const std::string drive = UpperCase(value);
+      const bool letter = drive.size() == 1 || (drive.size() == 2 && drive[1] == ':');
+      if (!letter || drive[0] < 'A' || drive[0] > 'H') {
+        throw UsageError("--work-drive takes a drive letter A to H, not '" + value + "'");
+      }
+      args.request.work_drive = drive[0];
+      args.work_drive_given = true;
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 ProgramExit RunKxSort(Platform& platform, ChainContext& context) {
   SortProgram program(platform, context);
   return program.Run();
+}
+
+int KxSortJob(JobHost& host, int argc, const char* const* argv) {
+  return RunJob(host, kKxSortInfo, argc, argv, [](JobRun& job) {
+    SortJobArguments args;
+    if (auto status = job.Parse({{"key", true, kKeyOption},
+                                 {"descending", false, kDescendingOption},
+                                 {"work-drive", true, kWorkDriveOption}},
+                                [&](int id, const std::string& value) { TakeSortArgument(id, value, args); })) {
+      return *status;
+    }
+    if (args.db.empty()) throw UsageError("which database? (for example A:CLIENTS)");
+    if (args.request.keys.empty()) throw UsageError("which fields? give --key FIELD at least once");
+    Platform& platform = job.platform();
+    // A key comes in the locale's character set; field names are code page
+    // 437.
+    std::vector<std::string> typed;
+    for (SortKeyAnswer& key : args.request.keys) {
+      typed.push_back(key.answer);
+      key.answer = TextDecoder(platform.text_charset).Decode(key.answer);
+    }
+    const std::string& db = args.db;
+    const OpenedDatabase opened = job.Open(db, LockMode::kExclusive);
+    if (!args.work_drive_given) args.request.work_drive = db[0];
+
+    SortWorkArea work;
+    // Whatever ends the job, its work file goes with it.
+    struct RemoveAtEnd {
+      SortWorkArea& work;
+      const Drives& drives;
+      ~RemoveAtEnd() { work.Remove(drives); }
+    } remove_at_end{work, platform.drives};
+    JobSortSteps steps(job, db);
+    const SortOutcome outcome = SortDatabase(platform, opened, args.request, work, steps);
+    switch (outcome.end) {
+      case SortEnd::kUnknownKey:
+        throw JobFailure(kJobFailed, "--key " + typed[static_cast<size_t>(outcome.key)] + ": " + db +
+                                         " has no field of that name (its fields: " +
+                                         FieldNames(opened.layout, platform.text_charset) +
+                                         "); nothing was changed.");
+      case SortEnd::kWorkAreaInUse:
+        throw JobFailure(kJobInUse, "Work area on " + std::string(1, args.request.work_drive) +
+                                        ": is in use by another sort; nothing was changed.");
+      case SortEnd::kTooManyRecords:
+        throw JobFailure(kJobFailed, db + ".DTA holds more than " + GroupedCount(kMaxRecords - 1) +
+                                         " records, more than a sort can order; the index was not changed.");
+      case SortEnd::kNoKeys:
+      case SortEnd::kSorted: break;
+    }
+    std::string summary =
+        db + ": " + GroupedCount(outcome.records) + (outcome.records == 1 ? " record sorted" : " records sorted");
+    if (!outcome.left.empty()) summary += " (" + outcome.work_file + " was left: " + outcome.left + ")";
+    job.Summary(summary);
+    return kJobDone;
+  });
 }
 
 }  // namespace kx

@@ -3,23 +3,31 @@
 //
 // It works from the chain context alone (database string, record length,
 // entry size, fields, colours, access code, smart keys and pending keys),
-// asks for the sort fields and a drive for its work file SORTWORK.$$$, builds
-// one key per record, sorts the keys in memory and in the work file, and
-// writes the new index beside the old one, moving it into place only when it
-// is complete: a run that fails part way leaves the old index. Then it asks
-// where to go: back to the main program, on to the report program, or out.
+// asks for the sort fields and a drive for its work file SORTWORK.$$$, and
+// sorts the database (database_sort.h). Then it asks where to go: back to
+// the main program, on to the report program, or out.
 //
 // Escape before the first sort field is named abandons the run (the work file
 // is removed and the closing question asked); from then on it starts the
 // program afresh by handing over to itself.
+//
+// Given a database and its keys on the command line it sorts it with no
+// question: "kx-sort A:CLIENTS --key NAME --key AMOUNT# --descending".
 #ifndef KX_SORT_KX_SORT_H_
 #define KX_SORT_KX_SORT_H_
 
+#include "common/job.h"
 #include "common/program.h"
+#include "common/program_arguments.h"
 
 namespace kx {
 
+extern const ProgramInfo kKxSortInfo;
+
 ProgramExit RunKxSort(Platform& platform, ChainContext& context);
+
+// The same sort from the command line.
+int KxSortJob(JobHost& host, int argc, const char* const* argv);
 
 }  // namespace kx
 

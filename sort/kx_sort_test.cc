@@ -20,6 +20,7 @@
 #include "testing/child_process.h"
 #include "testing/headless_machine.h"
 #include "testing/key_classes.h"
+#include "testing/sample_database.h"
 
 namespace kx {
 namespace {
@@ -693,6 +694,74 @@ TEST(SortWorkFile, AWorkFileInUseIsLeftToItsRun) {
   EXPECT_EQ(IndexOrder(m, db), (std::vector<int>{3, 2, 4, 1}));
   EXPECT_EQ(m.ReadFile("A:SORTWORK.$$$"), "KEEP");
   EXPECT_FALSE(m.FileExists("B:SORTWORK.$$$"));
+}
+
+// The sort from the command line: the database opened with its code from a
+// file, the work file on the database's drive unless another is named, the
+// summary line, and the keys typed in the locale's character set.
+TEST(SortJob, SortsAProtectedDatabaseOnItsOwnDriveWithItsCodeFromAFile) {
+  HeadlessMachine m;
+  Db db = MakeDb(m, "B:SAFE!", PeopleFields(), People(), "opensesame");
+  // Another sort is using drive A's work area: only a job told to use it
+  // meets it.
+  MappedFile other;
+  ASSERT_TRUE(other.Open(m.DrivePath('A') / "SORTWORK.$$$", 4));
+  const std::string code_file = WriteCodeFile(m, "opensesame");
+  JobResult job = m.RunJob(KxSortJob, {"B:SAFE!", "--key", "CITY", "--descending", "--key", "AM", "--code-file",
+                                       code_file, "--work-drive", "a"});
+  EXPECT_EQ(job.status, kJobInUse);
+  EXPECT_EQ(job.err, "kx-sort: Work area on A: is in use by another sort; nothing was changed.\n");
+  EXPECT_EQ(m.ReadFile("B:SAFE!.INX"), db.old_index);
+
+  job = m.RunJob(KxSortJob, {"B:SAFE!", "--key", "CITY", "--descending", "--key", "AM", "--code-file", code_file});
+  EXPECT_EQ(job.status, kJobDone) << job.err;
+  EXPECT_EQ(job.err, "B:SAFE!: 6 records sorted\n");
+  EXPECT_EQ(job.out, "");
+  EXPECT_EQ(IndexOrder(m, db), (std::vector<int>{6, 4, 1, 2, 5, 3}));
+  EXPECT_FALSE(m.FileExists("B:SORTWORK.$$$"));
+}
+
+TEST(SortJob, TooManyRecordsKeepTheOldIndexAndLeaveNoWorkFile) {
+  HeadlessMachine m;
+  Db db = MakeDb(m, "A:BIG", {{"NAME", 3}, {"ID", 4}}, BlankNames(9999));
+  m.platform.free_memory = 0;  // every key in the work file
+  const JobResult job = m.RunJob(KxSortJob, {"A:BIG", "--key", "NAME"});
+  EXPECT_EQ(job.status, kJobFailed);
+  EXPECT_EQ(job.err, "kx-sort: A:BIG.DTA holds more than 9,998 records, more than a sort can order; the index was "
+                     "not changed.\n");
+  EXPECT_EQ(m.ReadFile("A:BIG.INX"), db.old_index);
+  EXPECT_FALSE(m.FileExists("A:SORTWORK.$$$"));
+}
+
+TEST(SortJob, AKeyInTheLocalesCharacterSetFindsItsField) {
+  HeadlessMachine m;
+  // "PR\x90NOM" is PRÉNOM in code page 437.
+  Db db = MakeDb(m, "A:NAMES", {{"PR\x90NOM", 6}, {"NOM", 6}}, {{"zoe", "a"}, {"adele", "b"}});
+  m.platform.text_charset = TextCharset::kUtf8;
+  JobResult job = m.RunJob(KxSortJob, {"A:NAMES", "--key", "PR\xC3\x89"});
+  EXPECT_EQ(job.status, kJobDone) << job.err;
+  EXPECT_EQ(IndexOrder(m, db), (std::vector<int>{2, 1}));
+  // A field it does not find is named as typed, the fields as the locale
+  // writes them.
+  job = m.RunJob(KxSortJob, {"A:NAMES", "--key", "\xC3\x89"});
+  EXPECT_EQ(job.status, kJobFailed);
+  EXPECT_NE(job.err.find("--key \xC3\x89: A:NAMES has no field of that name (its fields: PR\xC3\x89NOM, NOM)"),
+            std::string::npos)
+      << job.err;
+}
+
+// On a terminal, standard error shows how far the sort has got, each step
+// over the last, and the summary on a clean line at the end.
+TEST(SortJob, ShowsItsProgressOnlyOnATerminal) {
+  HeadlessMachine m;
+  MakeDb(m, "A:BIG", {{"NAME", 3}, {"ID", 4}}, BlankNames(1200));
+  JobResult job = m.RunJob(KxSortJob, {"A:BIG", "--key", "ID"}, /*err_is_terminal=*/true);
+  EXPECT_EQ(job.status, kJobDone);
+  EXPECT_NE(job.err.find("\rA:BIG: sorting 1,200 records\x1b[K"), std::string::npos) << job.err;
+  EXPECT_NE(job.err.find("\rA:BIG: writing the index, 1,000 of 1,200\x1b[K"), std::string::npos) << job.err;
+  EXPECT_EQ(job.err.substr(job.err.rfind('\r')), "\r\x1b[KA:BIG: 1,200 records sorted\n");
+  job = m.RunJob(KxSortJob, {"A:BIG", "--key", "ID"});
+  EXPECT_EQ(job.err, "A:BIG: 1,200 records sorted\n");
 }
 
 }  // namespace

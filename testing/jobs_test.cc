@@ -13,9 +13,12 @@
 #include "fix/kx_fix.h"
 #include "label/kx_label.h"
 #include "platform/database_lock.h"
+#include "platform/mapped_file.h"
 #include "print/kx_print.h"
+#include "sort/kx_sort.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"
+#include "util/kx_util.h"
 
 namespace kx {
 namespace {
@@ -70,6 +73,21 @@ std::function<std::vector<std::string>(HeadlessMachine&)> Args(std::vector<std::
   return [args](HeadlessMachine&) { return args; };
 }
 
+// A:CLIENTS as the main program hands it over (the sort's start).
+void HandedClients(HeadlessMachine& m) { OpenSampleDatabase(m, "A:CLIENTS", kClientFields, kClients); }
+
+// A:CLIENTS and B:MORE of the same layout: work for the utilities.
+void ClientsAndMore(HeadlessMachine& m) {
+  Clients(m);
+  WriteSampleDatabase(m, "B:MORE", kClientFields, {{"FOX", "ELGIN", "1"}, {"GRAY", "FARGO", "2"}});
+}
+
+// Runs the utilities program on a script that ends at its menu.
+void Utility(HeadlessMachine& m, const std::string& script) {
+  const RunResult r = m.Run(RunKxUtil, script);
+  EXPECT_TRUE(r.keys_ran_out);
+  EXPECT_EQ(m.console.RowText(25), "Select a number:") << m.console.Dump();}
+
 struct SameWork {
   const char* what;
   std::function<void(HeadlessMachine&)> setup;
@@ -110,6 +128,24 @@ TEST(Jobs, DialogueAndJobLeaveTheSameFiles) {
        [](HeadlessMachine& m) { EXPECT_EQ(m.RunLines(KxLabel, "B\nLABELS\n3\n3\n31\n2\n2\nL\n"), 0); },
        KxLabelJob, Args({"B:LABELS", "--across", "3", "--first", "3", "--second", "31", "--first-label", "2",
                          "--copies", "2"})},
+      // kx-sort and kx-util.
+      {"kx-sort: sorted index", HandedClients,
+       [](HeadlessMachine& m) {
+         RunResult r = m.Run(RunKxSort, "CITY,1,3{ENTER}A{ENTER}AMOUNT#{ENTER}D{ENTER}{ENTER}B{ENTER}Q{ENTER}");
+         EXPECT_FALSE(r.keys_ran_out) << m.console.Dump();
+       },
+       KxSortJob, Args({"A:CLIENTS", "--key", "CITY,1,3", "--key", "AMOUNT#", "--descending", "--work-drive", "B"})},
+      {"kx-util: copy over an old copy", ClientsAndMore,
+       [](HeadlessMachine& m) { Utility(m, "1{ENTER}A{ENTER}CLIENTS{ENTER}B{ENTER}MORE{ENTER}Y{ENTER}{ENTER}"); },
+       KxUtilJob, Args({"copy", "A:CLIENTS", "B:MORE", "--replace"})},
+      {"kx-util: rename", ClientsAndMore,
+       [](HeadlessMachine& m) { Utility(m, "2{ENTER}A{ENTER}CLIENTS{ENTER}NEWNAME{ENTER}{ENTER}"); }, KxUtilJob,
+       Args({"rename", "A:CLIENTS", "NEWNAME"})},
+      {"kx-util: delete", ClientsAndMore,
+       [](HeadlessMachine& m) { Utility(m, "3{ENTER}B{ENTER}MORE{ENTER}{ENTER}"); }, KxUtilJob, Args({"delete", "B:MORE"})},
+      {"kx-util: merge", ClientsAndMore,
+       [](HeadlessMachine& m) { Utility(m, "5{ENTER}A{ENTER}CLIENTS{ENTER}B{ENTER}MORE{ENTER}{ENTER}"); },
+       KxUtilJob, Args({"merge", "A:CLIENTS", "B:MORE"})},
   };
   for (const SameWork& c : cases) {
     SCOPED_TRACE(c.what);
@@ -169,6 +205,32 @@ std::function<void(HeadlessMachine&)> WithFormats(std::function<void(HeadlessMac
   };
 }
 
+// Another program holds B:MORE as a reader.
+void MoreInUse(HeadlessMachine& m) {
+  ClientsAndMore(m);
+  static DatabaseLocks other;
+  other.ReleaseAll();
+  ASSERT_TRUE(other.Lock(m.drives, "B:MORE", LockMode::kShared));
+}
+
+// Another sort is using the work file of drive A.
+void WorkAreaInUse(HeadlessMachine& m) {
+  Clients(m);
+  static MappedFile other_work_file;
+  other_work_file.Close();
+  ASSERT_TRUE(other_work_file.Open(m.DrivePath('A') / "SORTWORK.$$$", 4));
+}
+
+void DamagedMore(HeadlessMachine& m) {
+  ClientsAndMore(m);
+  m.WriteFile("B:MORE.HDR", "NAME\r\n 99\r\n");
+}
+
+// B:WIDE has the fields of A:CLIENTS with a longer CITY.
+void OtherLayout(HeadlessMachine& m) {
+  Clients(m);
+  WriteSampleDatabase(m, "B:WIDE", {{"NAME", 15}, {"CITY", 11}, {"AMOUNT#", 8}}, {{"FOX", "ELGIN", "1"}});}
+
 TEST(Jobs, EveryRefusalHasItsStatusAndChangesNothing) {
   const Refusal cases[] = {
       {"repair: no database named", Clients, KxFixJob, Args({}), kJobUsage, "which database?"},
@@ -225,6 +287,91 @@ TEST(Jobs, EveryRefusalHasItsStatusAndChangesNothing) {
       {"kx-label: too many across", LabelsList, KxLabelJob,
        Args({"B:LABELS", "--across", "11", "--first", "3", "--second", "31"}), kJobUsage,
        "--across takes a whole number from 1 to 10, not '11'"},
+
+      // kx-sort
+      {"kx-sort: no key", Clients, KxSortJob, Args({"A:CLIENTS"}), kJobUsage, "give --key FIELD"},
+      {"kx-sort: eleven keys", Clients, KxSortJob,
+       Args({"A:CLIENTS", "--key", "NAME", "--key", "NAME", "--key", "NAME", "--key", "NAME", "--key", "NAME",
+             "--key", "NAME", "--key", "NAME", "--key", "NAME", "--key", "NAME", "--key", "NAME", "--key", "NAME"}),
+       kJobUsage, "at most ten --key"},
+      {"kx-sort: a bad part of a field", Clients, KxSortJob, Args({"A:CLIENTS", "--key", "NAME,0,2"}), kJobUsage,
+       "--key NAME,0,2: a part of a field is FIELD,START,WIDTH"},
+      {"kx-sort: descending before a key", Clients, KxSortJob, Args({"A:CLIENTS", "--descending", "--key", "NAME"}),
+       kJobUsage, "--descending applies to the --key before it"},
+      {"kx-sort: a bad work drive", Clients, KxSortJob, Args({"A:CLIENTS", "--key", "NAME", "--work-drive", "Z"}),
+       kJobUsage, "--work-drive takes a drive letter"},
+      {"kx-sort: missing", Clients, KxSortJob, Args({"A:NONE", "--key", "NAME"}), kJobFailed,
+       "There is no database A:NONE"},
+      {"kx-sort: in use", ClientsInUse, KxSortJob, Args({"A:CLIENTS", "--key", "NAME"}), kJobInUse,
+       "A:CLIENTS is in use by another program"},
+      {"kx-sort: work drive in use", WorkAreaInUse, KxSortJob, Args({"A:CLIENTS", "--key", "NAME"}), kJobInUse,
+       "Work area on A: is in use by another sort"},
+      {"kx-sort: damaged", DamagedHeader, KxSortJob, Args({"A:CLIENTS", "--key", "NAME"}), kJobFailed,
+       "A:CLIENTS.HDR is damaged"},
+      {"kx-sort: wrong code", ProtectedClients, KxSortJob,
+       [](HeadlessMachine& m) {
+         return std::vector<std::string>{"A:SAFE!", "--key", "NAME", "--code-file", WriteCodeFile(m, "XY")};
+       },
+       kJobFailed, "The access code does not open A:SAFE!."},
+      {"kx-sort: bad field", Clients, KxSortJob, Args({"A:CLIENTS", "--key", "NAME", "--key", "ZIP"}), kJobFailed,
+       "--key ZIP: A:CLIENTS has no field of that name (its fields: NAME, CITY, AMOUNT#)"},
+      {"kx-sort: a field name is not upper-cased", Clients, KxSortJob, Args({"A:CLIENTS", "--key", "name"}),
+       kJobFailed, "--key name: A:CLIENTS has no field of that name"},
+
+      // kx-util
+      {"kx-util: no utility", ClientsAndMore, KxUtilJob, Args({}), kJobUsage, "which utility?"},
+      {"kx-util: an unknown utility", ClientsAndMore, KxUtilJob, Args({"move", "A:CLIENTS", "B:X"}), kJobUsage,
+       "'move' is no utility"},
+      {"kx-util: a copy of one name", ClientsAndMore, KxUtilJob, Args({"copy", "A:CLIENTS"}), kJobUsage,
+       "copy takes two databases"},
+      {"kx-util: --replace beside a delete", ClientsAndMore, KxUtilJob, Args({"delete", "B:MORE", "--replace"}),
+       kJobUsage, "--replace goes with copy only"},
+      {"kx-util: a copy onto itself", ClientsAndMore, KxUtilJob, Args({"copy", "A:CLIENTS", "A:CLIENTS"}), kJobUsage,
+       "cannot be copied onto itself"},
+      {"kx-util: a copy of a protected database to a plain name", ProtectedClients, KxUtilJob,
+       Args({"copy", "A:SAFE!", "B:SAFE"}), kJobUsage, "are not both protected"},
+      {"kx-util: a copy onto a database without --replace", ClientsAndMore, KxUtilJob,
+       Args({"copy", "A:CLIENTS", "B:MORE"}), kJobFailed, "B:MORE exists already: give --replace"},
+      {"kx-util: a copy of a missing database", ClientsAndMore, KxUtilJob, Args({"copy", "A:NONE", "B:NEW"}),
+       kJobFailed, "There is no database A:NONE"},
+      {"kx-util: a copy of a database being changed", ClientsInUse, KxUtilJob, Args({"copy", "A:CLIENTS", "B:NEW"}),
+       kJobInUse, "A:CLIENTS is in use by another program"},
+      {"kx-util: a copy onto a database in use", MoreInUse, KxUtilJob,
+       Args({"copy", "A:CLIENTS", "B:MORE", "--replace"}), kJobInUse, "B:MORE is in use by another program"},
+      {"kx-util: a copy of a damaged database", DamagedHeader, KxUtilJob, Args({"copy", "A:CLIENTS", "B:NEW"}),
+       kJobFailed, "A:CLIENTS.HDR is damaged"},
+      {"kx-util: a copy with a wrong code", ProtectedClients, KxUtilJob,
+       [](HeadlessMachine& m) {
+         return std::vector<std::string>{"copy", "A:SAFE!", "B:SAFE!", "--code-file", WriteCodeFile(m, "XY")};
+       },
+       kJobFailed, "The access code does not open A:SAFE!."},
+      {"kx-util: a rename of a missing database", ClientsAndMore, KxUtilJob, Args({"rename", "A:NONE", "NEW"}),
+       kJobFailed, "There is no database A:NONE"},
+      {"kx-util: a rename to a name taken", ClientsAndMore, KxUtilJob, Args({"rename", "B:MORE", "B:MORE"}),
+       kJobFailed, "B:MORE exists already"},
+      {"kx-util: a rename to another drive", ClientsAndMore, KxUtilJob, Args({"rename", "A:CLIENTS", "B:NEW"}),
+       kJobUsage, "renamed on its own drive"},
+      {"kx-util: a rename of a database in use", ClientsInUse, KxUtilJob, Args({"rename", "A:CLIENTS", "NEW"}),
+       kJobInUse, "A:CLIENTS is in use by another program"},
+      {"kx-util: a delete of a missing database", ClientsAndMore, KxUtilJob, Args({"delete", "A:NONE"}), kJobFailed,
+       "There is no database A:NONE"},
+      {"kx-util: a delete of a database in use", ClientsInUse, KxUtilJob, Args({"delete", "A:CLIENTS"}), kJobInUse,
+       "A:CLIENTS is in use by another program"},
+      {"kx-util: a merge into itself", ClientsAndMore, KxUtilJob, Args({"merge", "A:CLIENTS", "A:CLIENTS"}),
+       kJobUsage, "cannot be merged into itself"},
+      {"kx-util: a merge of a missing database", ClientsAndMore, KxUtilJob, Args({"merge", "A:CLIENTS", "B:NONE"}),
+       kJobFailed, "There is no database B:NONE"},
+      {"kx-util: a merge into a database in use", ClientsInUse, KxUtilJob, Args({"merge", "A:CLIENTS", "A:CLIENTS2"}),
+       kJobInUse, "A:CLIENTS is in use by another program"},
+      {"kx-util: a merge of a damaged database", DamagedMore, KxUtilJob, Args({"merge", "A:CLIENTS", "B:MORE"}),
+       kJobFailed, "B:MORE.HDR is damaged"},
+      {"kx-util: a merge with a wrong code", ProtectedClients, KxUtilJob,
+       [](HeadlessMachine& m) {
+         return std::vector<std::string>{"merge", "A:SAFE!", "A:SAFE2!", "--code-file", WriteCodeFile(m, "XY")};
+       },
+       kJobFailed, "The access code does not open A:SAFE!."},
+      {"kx-util: a merge of databases that do not fit", OtherLayout, KxUtilJob, Args({"merge", "A:CLIENTS", "B:WIDE"}),
+       kJobFailed, "do not fit together: records of 34 and 35 bytes"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);

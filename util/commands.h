@@ -1,12 +1,10 @@
-// The utilities of the utilities program. Each asks its questions, does its
-// work and returns to the utilities menu; Escape at any of its questions
-// (thrown as EscapePressed) leads there too.
+// The utilities of the utilities program. Each asks its questions, fills
+// its request, calls its run (utility_runs.h) and returns to the utilities
+// menu; Escape at any of its questions (thrown as EscapePressed) leads there
+// too.
 #ifndef KX_UTIL_COMMANDS_H_
 #define KX_UTIL_COMMANDS_H_
 
-#include <string>
-
-#include "platform/database_lock.h"
 #include "util/util_session.h"
 
 namespace kx {
@@ -19,10 +17,6 @@ void RenameCommand(UtilSession& s);
 void DeleteCommand(UtilSession& s);
 // Appends the records of a second database to a first one (merge_command.cc).
 void MergeCommand(UtilSession& s);
-
-// Takes the lock of a database for the utility; when another program holds
-// it, says so ("... is in use by another program") and returns false.
-bool TakeLock(UtilSession& s, LockScope& locks, const std::string& db, LockMode mode);
 
 }  // namespace kx
 

@@ -35,9 +35,9 @@ void CopyHeaderFile(const Drives& drives, std::string_view source, std::string_v
   out.Commit();
 }
 
-void CopyRecordFile(const Drives& drives, std::string_view source, std::string_view target,
-                    std::string_view extension, size_t record_size, const ScrambleKey& key, int per_batch,
-                    CopyPosition& at) {
+int CopyRecordFile(const Drives& drives, std::string_view source, std::string_view target,
+                   std::string_view extension, size_t record_size, const ScrambleKey& key, int per_batch,
+                   CopyPosition& at) {
   at.line = 1;
   RecordBatchReader reader;
   reader.Open(drives.Resolve(FileSpec(source, extension)), record_size, key, kMaxRecords + 1);
@@ -49,8 +49,10 @@ void CopyRecordFile(const Drives& drives, std::string_view source, std::string_v
     if (reader.ReadBatch(per_batch, batch) == 0) break;
     out.Append(batch);
   }
+  const int records = static_cast<int>(reader.next_record() - 1 - (reader.found_end_marker() ? 1 : 0));
   reader.Close();
   out.Commit();
+  return records;
 }
 
 void CopyKeyFile(const Drives& drives, std::string_view source, std::string_view target) {
@@ -72,6 +74,63 @@ bool RemoveDatabaseFiles(const Drives& drives, std::string_view db) {
     }
   }
   return true;
+}
+
+int WriteDatabaseCopy(const Drives& drives, std::string_view source, std::string_view target,
+                      const Layout& layout, const ScrambleKey& key, const CopyFileSteps& steps, CopyPosition& at) {
+  auto before = [&](std::string_view extension) {
+    if (steps.before_file) steps.before_file(extension);
+  };
+  auto per_batch = [&](size_t record_size) {
+    return steps.records_per_batch ? steps.records_per_batch(record_size) : 1;
+  };
+  try {
+    before(kHeaderExt);
+    CopyHeaderFile(drives, source, target, at);
+    const size_t entry_size = static_cast<size_t>(layout.entry_size);
+    const size_t record_size = static_cast<size_t>(layout.record_size());
+    int per = per_batch(entry_size);
+    before(kIndexExt);
+    CopyRecordFile(drives, source, target, kIndexExt, entry_size, key, per, at);
+    per = per_batch(record_size);
+    before(kDataExt);
+    const int records = CopyRecordFile(drives, source, target, kDataExt, record_size, key, per, at);
+    CopyKeyFile(drives, source, target);
+    return records;
+  } catch (const FileError&) {
+    RemoveDatabaseFiles(drives, target);
+    throw;
+  }
+}
+
+DeletedFiles DeleteDatabaseFiles(const Drives& drives, std::string_view db) {
+  DeletedFiles deleted;
+  try {
+    drives.Remove(FileSpec(db, kHeaderExt));
+    deleted.header_removed = true;
+  } catch (const FileError& e) {
+    deleted.header_error = e.what();
+    return deleted;
+  }
+  auto remove = [&](std::string_view ext, std::string* error) {
+    const std::string file = FileSpec(db, ext);
+    if (!FileExists(drives, file)) return FileRemoval::kMissing;
+    try {
+      drives.Remove(file);
+      return FileRemoval::kRemoved;
+    } catch (const FileError& e) {
+      *error = e.what();
+      return FileRemoval::kFailed;
+    }
+  };
+  deleted.index = remove(kIndexExt, &deleted.index_error);
+  deleted.data = remove(kDataExt, &deleted.data_error);
+  try {
+    drives.Remove(FileSpec(db, kKeyExt));
+  } catch (const FileError& e) {
+    deleted.key_error = e.what();
+  }
+  return deleted;
 }
 
 void RenameDatabase(const Drives& drives, std::string_view from, std::string_view to) {

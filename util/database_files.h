@@ -6,9 +6,11 @@
 #ifndef KX_UTIL_DATABASE_FILES_H_
 #define KX_UTIL_DATABASE_FILES_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "common/field_layout.h"
 #include "common/scrambler.h"
 #include "platform/drives.h"
 
@@ -41,9 +43,10 @@ void CopyHeaderFile(const Drives& drives, std::string_view source, std::string_v
 // end of the source file when it has none), `per_batch` records at a time.
 // Nothing after the end marker is written, so a longer old target leaves no
 // tail behind. Records keep their bytes: the same key and the same record
-// numbers scramble them alike. Throws FileError; the old target file stays
-// until the new one is complete.
-void CopyRecordFile(const Drives& drives, std::string_view source, std::string_view target,
+// numbers scramble them alike. Returns the records before the end marker.
+// Throws FileError; the old target file stays until the new one is
+// complete.
+int CopyRecordFile(const Drives& drives, std::string_view source, std::string_view target,
                     std::string_view extension, size_t record_size, const ScrambleKey& key, int per_batch,
                     CopyPosition& at);
 
@@ -55,12 +58,41 @@ void CopyKeyFile(const Drives& drives, std::string_view source, std::string_view
 // at the first that cannot be removed (false), and then its key file.
 bool RemoveDatabaseFiles(const Drives& drives, std::string_view db);
 
-// Renames the header, index, data and key files of `from` to `to`. A file
-// `from` lacks (a never-opened data file, no smart keys) is not carried
-// along, and a stray file of that kind under the new name is removed, so the
-// new name holds exactly what the old one held. When a rename fails the
-// names already changed are put back, so the database stays usable under its
-// old name, and the FileError is thrown on.
+// What a copy tells as it goes: each file's extension before it is copied,
+// and the records per batch for a file of records of that size.
+struct CopyFileSteps {
+  std::function<void(std::string_view extension)> before_file;
+  std::function<int(size_t record_size)> records_per_batch;
+};
+
+// The one write of a copy: the target's header, index, data and key files
+// made anew from the source's (see the functions above), with the source's
+// key and sizes. From the first byte written to the last, a failure
+// removes the target's files, so that a half-made copy never passes for a
+// backup, and the FileError is thrown on. Returns the data records copied.
+int WriteDatabaseCopy(const Drives& drives, std::string_view source, std::string_view target,
+                      const Layout& layout, const ScrambleKey& key, const CopyFileSteps& steps, CopyPosition& at);
+
+// How the removal of one file of a deleted database went.
+enum class FileRemoval { kRemoved, kMissing, kFailed };
+struct DeletedFiles {
+  bool header_removed = false;  // false: nothing else was touched
+  std::string header_error;
+  FileRemoval index = FileRemoval::kMissing, data = FileRemoval::kMissing;
+  std::string index_error, data_error, key_error;  // kFailed: why
+};
+
+// The one write of a delete: the header first (when it cannot go, nothing
+// else is touched), then the index, the data and the key file, each as far
+// as it goes.
+DeletedFiles DeleteDatabaseFiles(const Drives& drives, std::string_view db);
+
+// The one write of a rename: the header, index, data and key files of
+// `from` renamed to `to`. A file `from` lacks (a never-opened data file, no
+// smart keys) is not carried along, and a stray file of that kind under the
+// new name is removed, so the new name holds exactly what the old one held.
+// When a rename fails the names already changed are put back, so the
+// database stays usable under its old name, and the FileError is thrown on.
 void RenameDatabase(const Drives& drives, std::string_view from, std::string_view to);
 
 }  // namespace kx

@@ -146,4 +146,21 @@ void DatabaseMerge::RestoreEnd() {
   data.Close();
 }
 
+int DatabaseMerge::Write(int per_batch, const std::function<void(int appended)>& appended) {
+  restore_error_.reset();
+  try {
+    const int count = Append(per_batch);
+    if (appended) appended(count);
+    RebuildIndex();
+    return count;
+  } catch (const FileError&) {
+    try {
+      RestoreEnd();
+    } catch (const FileError& restore_error) {
+      restore_error_ = restore_error;
+    }
+    throw;
+  }
+}
+
 }  // namespace kx

@@ -14,11 +14,14 @@
 #ifndef KX_UTIL_DATABASE_MERGE_H_
 #define KX_UTIL_DATABASE_MERGE_H_
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "common/field_layout.h"
 #include "common/scrambler.h"
 #include "platform/drives.h"
+#include "platform/file_error.h"
 #include "platform/random_file.h"
 #include "util/record_batch.h"
 
@@ -48,6 +51,13 @@ class DatabaseMerge {
   // file as it was before Append. Throws FileError.
   void RestoreEnd();
 
+  // The one write of a merge: Append, then RebuildIndex, `appended` told
+  // the number of records appended in between. When either fails the first
+  // database is put back as it was (RestoreEnd) and the FileError is thrown
+  // on; a failure of the putting back is kept in restore_error().
+  int Write(int per_batch, const std::function<void(int appended)>& appended);
+  const std::optional<FileError>& restore_error() const { return restore_error_; }
+
   // The record (or, while the index is written, the index entry) being
   // written: where a failed merge stopped.
   int position() const { return position_; }
@@ -69,6 +79,7 @@ class DatabaseMerge {
   std::string old_tail_;     // its records from p0 on, as stored
   std::string entries_;  // plain index entries, in physical order
   RandomFile data_;
+  std::optional<FileError> restore_error_;
 };
 
 }  // namespace kx

@@ -11,14 +11,24 @@
 // Back in the main program, the database string follows a rename of the
 // open database and is empty once that database is deleted; the access code
 // goes back as it came, whatever codes were typed for other databases.
+//
+// Given a utility and its databases on the command line it does that one
+// with no question: "kx-util copy A:CLIENTS B:BACKUP".
 #ifndef KX_UTIL_KX_UTIL_H_
 #define KX_UTIL_KX_UTIL_H_
 
+#include "common/job.h"
 #include "common/program.h"
+#include "common/program_arguments.h"
 
 namespace kx {
 
+extern const ProgramInfo kKxUtilInfo;
+
 ProgramExit RunKxUtil(Platform& platform, ChainContext& context);
+
+// The same utilities from the command line: copy, rename, delete, merge.
+int KxUtilJob(JobHost& host, int argc, const char* const* argv);
 
 }  // namespace kx
 

@@ -1,6 +1,3 @@
 #include "util/kx_util.h"
 
-int main(int argc, char** argv) {
-  return kx::RunProgramMain(argc, argv, {"kx-util", "Copies, renames, deletes and merges databases."},
-                            kx::RunKxUtil);
-}
+int main(int argc, char** argv) { return kx::RunProgramMain(argc, argv, kx::kKxUtilInfo, kx::RunKxUtil, kx::KxUtilJob); }

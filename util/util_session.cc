@@ -5,7 +5,7 @@
 
 #include "common/access_code.h"
 #include "common/database_name.h"
-#include "common/header_file.h"
+#include "common/open_database.h"
 #include "common/screen.h"
 #include "platform/file_error.h"
 #include "util/record_batch.h"
@@ -92,7 +92,7 @@ void UtilSession::WriteLine(std::string_view text) {
   console.NewLine();
 }
 
-void UtilSession::TakeAccessCode(std::string_view db) {
+void UtilSession::AskAccessCode(std::string_view db) {
   WipeString(typed_code_);
   key = ScrambleKey{};
   if (!IsProtectedName(db)) return;
@@ -100,13 +100,33 @@ void UtilSession::TakeAccessCode(std::string_view db) {
   key = DeriveKey(typed_code_);
 }
 
-std::optional<Layout> UtilSession::ReadDatabaseHeader(std::string_view db) {
-  HeaderReadResult header = ReadHeader(drives, db, key);
-  if (header.status != HeaderStatus::kOk) {
-    Fail(header.status == HeaderStatus::kUnreadable ? header.problem : "Incorrect access code.");
-    return std::nullopt;
+OpenedDatabase UtilSession::Open(LockScope& locks, std::string_view db, LockMode mode, bool ask_code) {
+  locks.Adopt(db);
+  return OpenDatabase(drives, platform.locks, db, mode, [&] {
+    if (ask_code) AskAccessCode(db);
+    return key;
+  });
+}
+
+bool UtilSession::Refused(const OpenedDatabase& opened) {
+  switch (opened.refusal) {
+    case OpenRefusal::kNone: return false;
+    case OpenRefusal::kInUse:
+    case OpenRefusal::kUnreadable:
+    case OpenRefusal::kLockUnusable: Fail(RefusalMessage(opened)); break;
+    case OpenRefusal::kMissing:
+    case OpenRefusal::kWrongCode:
+    case OpenRefusal::kDamaged: Fail("Incorrect access code."); break;
   }
-  return MakeLayout(std::move(header.fields));
+  return true;
+}
+
+bool UtilSession::Claim(LockScope& locks, std::string_view db) {
+  locks.Adopt(db);
+  const OpenedDatabase claimed = ClaimDatabase(drives, platform.locks, db);
+  if (claimed.ok()) return true;
+  Fail(RefusalMessage(claimed));
+  return false;
 }
 
 void UtilSession::SetBatchSize(size_t record_size) {

@@ -1,7 +1,9 @@
 // The state of one run of the utilities program and the steps its utilities
 // share: the title, the drive question with the listing of the databases on
-// that drive, the access code of a protected database, the reading of a
-// header, messages and progress lines.
+// that drive, the access code of a protected database, opening a database
+// and claiming a name (with their locks), messages and progress lines. A
+// job from the command line runs the utilities on a session too, on
+// consoles that nobody sees.
 #ifndef KX_UTIL_UTIL_SESSION_H_
 #define KX_UTIL_UTIL_SESSION_H_
 
@@ -12,7 +14,9 @@
 #include "common/chain_context.h"
 #include "common/console_input.h"
 #include "common/field_layout.h"
+#include "common/open_database.h"
 #include "common/scrambler.h"
+#include "platform/database_lock.h"
 #include "platform/platform.h"
 
 namespace kx {
@@ -53,11 +57,20 @@ class UtilSession {
   void WriteLine(std::string_view text);
 
   // No key, or, for a protected database, the key of a code typed now.
-  void TakeAccessCode(std::string_view db);
-  // The fields of a database read with the current key. A header that does
-  // not read back (a wrong access code, a damaged header) beeps, says
-  // "Incorrect access code." and returns nothing.
-  std::optional<Layout> ReadDatabaseHeader(std::string_view db);
+  void AskAccessCode(std::string_view db);
+  // Opens a database for a utility (open_database.h), its lock held in
+  // `locks` until the utility ends. Once the lock is held the access code
+  // of a protected database is typed when `ask_code` (AskAccessCode), else
+  // the session's key is used.
+  OpenedDatabase Open(LockScope& locks, std::string_view db, LockMode mode, bool ask_code);
+  // Tells a refusal of Open: beeps and says why ("Incorrect access code."
+  // for a header that does not read back: a wrong code or a damaged
+  // header). False when there is none.
+  bool Refused(const OpenedDatabase& opened);
+  // Takes the writer's lock of a name about to be made, replaced or removed,
+  // held in `locks` until the utility ends; when another program has it,
+  // says so and returns false.
+  bool Claim(LockScope& locks, std::string_view db);
 
   // Sets the batch size from the free memory while it is 1 or less.
   void SetBatchSize(size_t record_size);
