@@ -538,9 +538,10 @@ TEST(KxFix, AFailedWriteLeavesFilesThatASecondRunCompletes) {
 
   for (int n = 1;; ++n) {
     SCOPED_TRACE(n);
+    ASSERT_LT(n, 30) << "the operations never ran out";
     HeadlessMachine m;
     setup(m);
-    bool failed = false;
+    bool failed = false, triggered = false;
     {
       ScopedFileFaults faults(FaultPlan{.fail_at = n, .error = ENOSPC});
       try {
@@ -549,28 +550,23 @@ TEST(KxFix, AFailedWriteLeavesFilesThatASecondRunCompletes) {
         failed = true;
         EXPECT_EQ(e.number(), err::kDiskFull);
       }
-      EXPECT_EQ(failed, FileFaultTriggered());
+      triggered = FileFaultTriggered();
     }
     if (!failed) {
       EXPECT_EQ(Folder(m, 'A'), repaired);
+      // A step after the commit record was written failed once and was
+      // carried out again: the repair is whole.
+      if (triggered) continue;
       EXPECT_GT(n, 3) << "two repairs, the end marker and the index at the least";
       break;
     }
-    // Each record is old or repaired (the old end marker old or the proper
-    // one); the index is the old one whole.
-    const std::string dta = m.ReadFile("A:SHOP.DTA");
-    for (size_t r = 0; r < damaged.size() / 8; ++r) {
-      const std::string now = dta.substr(r * 8, 8), before = damaged.substr(r * 8, 8);
-      EXPECT_TRUE(now == before || now == (before == kShopEnd ? kProperEnd : "@" + before.substr(1)))
-          << "record " << r + 1 << ": " << now;
-    }
+    // The database is as it was, whole: the old data and the old index.
+    EXPECT_EQ(m.ReadFile("A:SHOP.DTA"), damaged);
     EXPECT_EQ(m.ReadFile("A:SHOP.INX"), old_index);
     EXPECT_EQ(Folder(m, 'A').size(), 3u) << "no temporary file is left";
-    // The end marker takes the place of the old one, so a second run makes
-    // the same files, wherever the first one stopped.
+    // A second run makes the same files, wherever the first one stopped.
     EXPECT_EQ(m.RunLines(KxFix, "A\nSHOP\n"), 0);
     EXPECT_EQ(Folder(m, 'A'), repaired);
-    ASSERT_LT(n, 20);
   }
 }
 
