@@ -381,12 +381,13 @@ SettledCommits SettleLeftCommits(const Drives& drives, DatabaseLocks& locks, std
 }
 
 void RemoveLeftCommitFiles(const Drives& drives, std::string_view db) {
-  for (std::string_view ext : {".HDR", ".DTA", ".INX", ".KEY"}) {
-    try {
+  try {
+    for (std::string_view ext : {".HDR", ".DTA", ".INX", ".KEY"}) {
       RemoveStaleTempFiles(drives.Resolve(std::string(db) + std::string(ext)), kCommitTempMark);
-    } catch (const FileError&) {
-      return;
     }
+    // A record killed while it was being written.
+    RemoveStaleTempFiles(drives.Resolve(std::string(db) + std::string(kRecordExt)), kNewTempMark);
+  } catch (const FileError&) {
   }
 }
 
