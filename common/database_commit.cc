@@ -322,20 +322,20 @@ SettledCommits SettleLeftCommits(const Drives& drives, DatabaseLocks& locks, std
       record = ParseCommitRecord(drives.ReadFile(shown, kMaxCommitRecordBytes));
     } catch (const FileError& e) {
       if (e.number() == err::kFileNotFound) continue;  // finished in the meantime
-      if (own) return refuse(FileErrorText(e, shown) + "; " + std::string(db) + " is not opened until it is removed.");
+      if (own) return refuse(FileErrorText(e, shown));
       continue;
     }
     if (!record || (own && !involves(*record))) {
       if (own) {
-        return refuse(shown + " is damaged: it is no record of an unfinished change; " + std::string(db) +
-                      " is not opened until it is removed.");
+        return refuse(shown + " is damaged and was not used.");
       }
       continue;
     }
     if (!involves(*record)) continue;
 
-    const std::string cut_short = "A change of " + std::string(db) + " was cut short, and " + shown;
-    if (!FolderWritable(folder)) return refuse(cut_short + " cannot be finished on a disk that cannot be written.");
+    // The messages fit the prompt line with its pause.
+    const std::string cut_short = shown + ": an unfinished change; ";
+    if (!FolderWritable(folder)) return refuse(cut_short + "the disk is read-only.");
     // Every database it involves is this run's alone while it is finished.
     LockScope scope(locks, drives);
     std::vector<std::string> weaken;
@@ -347,7 +347,7 @@ SettledCommits SettleLeftCommits(const Drives& drives, DatabaseLocks& locks, std
         taken = scope.Take(other, LockMode::kExclusive);
       } catch (const FileError& e) {
         for (const std::string& w : weaken) locks.Weaken(drives, w);
-        return refuse(cut_short + " cannot be finished: " + FileErrorText(e, other + ".LCK"));
+        return refuse(FileErrorText(e, other + ".LCK"));
       }
       if (!taken) {
         for (const std::string& w : weaken) locks.Weaken(drives, w);
@@ -371,7 +371,7 @@ SettledCommits SettleLeftCommits(const Drives& drives, DatabaseLocks& locks, std
       }
     } catch (const FileError& e) {
       for (const std::string& w : weaken) locks.Weaken(drives, w);
-      return refuse(cut_short + " cannot be finished: " + e.what());
+      return refuse(cut_short + e.what());
     }
     for (const std::string& w : weaken) locks.Weaken(drives, w);
     // What the change's kill left of its own temporary files.

@@ -234,19 +234,19 @@ TEST(DatabaseCommit, ADamagedOrPlantedRecordIsRefusedNeverFollowed) {
       {"a link to a record", [&](HeadlessMachine& m) {
          m.WriteFile("B:REC.CMT", moves_data_away);
          fs::create_symlink(m.DrivePath('B') / "REC.CMT", m.DrivePath('A') / "CL.CMT");
-       }, true, "A:CL.CMT: Not a Regular File; A:CL is not opened until it is removed."},
+       }, true, "A:CL.CMT: Not a Regular File"},
       {"a FIFO", [](HeadlessMachine& m) { ASSERT_EQ(::mkfifo((m.DrivePath('A') / "CL.CMT").c_str(), 0600), 0); },
-       true, "A:CL.CMT: Not a Regular File; A:CL is not opened until it is removed."},
+       true, "A:CL.CMT: Not a Regular File"},
       {"a folder", [](HeadlessMachine& m) { fs::create_directory(m.DrivePath('A') / "CL.CMT"); },
-       true, "A:CL.CMT: Not a Regular File; A:CL is not opened until it is removed."},
+       true, "A:CL.CMT: Not a Regular File"},
       {"bytes that do not parse", [](HeadlessMachine& m) { m.WriteFile("A:CL.CMT", "R CL.DTA\r\n"); }, true,
-       "A:CL.CMT is damaged: it is no record of an unfinished change; A:CL is not opened until it is removed."},
+       "A:CL.CMT is damaged and was not used."},
       {"a name outside the folder", [](HeadlessMachine& m) {
          m.WriteFile("A:CL.CMT", "KX-COMMIT 1\r\nM ../B/OUT.DTA CL.DTA\r\nEND\r\n");
-       }, true, "A:CL.CMT is damaged: it is no record of an unfinished change; A:CL is not opened until it is removed."},
+       }, true, "A:CL.CMT is damaged and was not used."},
       {"a record of other databases under its name", [&](HeadlessMachine& m) {
          m.WriteFile("A:CL.CMT", "KX-COMMIT 1\r\nD OTHER.DTA\r\nEND\r\n");
-       }, true, "A:CL.CMT is damaged: it is no record of an unfinished change; A:CL is not opened until it is removed."},
+       }, true, "A:CL.CMT is damaged and was not used."},
       {"a damaged record of another database", [](HeadlessMachine& m) { m.WriteFile("A:OTHER.CMT", "junk"); },
        false, ""},
   };
