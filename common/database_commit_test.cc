@@ -172,6 +172,10 @@ TEST(DatabaseCommit, EveryStepInterruptedLeavesTheFilesAsBeforeOrAsAfter) {
         }();
         as_before += now == before;
         as_after += now == after;
+        // No file is left with a second name that a write in place would refuse.
+        for (const auto& e : fs::directory_iterator(m.DrivePath('A'))) {
+          EXPECT_EQ(fs::hard_link_count(e.path()), 1u) << e.path().filename();
+        }
         // Opening again changes nothing.
         OpenNext(m, change);
         EXPECT_EQ(m.DriveFiles(), now);

@@ -17,6 +17,7 @@
 #include "base/record_test_fixture.h"
 #include "common/open_database.h"
 #include "fix/kx_fix.h"
+#include "print/kx_print.h"
 #include "platform/database_lock.h"
 #include "testing/child_process.h"
 #include "testing/headless_machine.h"
@@ -74,6 +75,12 @@ void ExpectOnlyRead(HeadlessMachine& m) {
   EXPECT_NE(Base(m, "").find("A:CLIENTS: 5 Records"), std::string::npos) << m.console.Dump();
   EXPECT_NE(Base(m, "DIS{ENTER}#4{ENTER}").find("CHICAGO"), std::string::npos) << m.console.Dump();
   EXPECT_NE(Base(m, "FIN{ENTER}CITY{ENTER}DEN{ENTER}").find("JONES"), std::string::npos) << m.console.Dump();
+  // LIS hands the database over to the report program, which reads it.
+  const RunResult listed =
+      m.RunChain({{"KX-BASE", RunKxBase}, {"KX-PRINT", RunKxPrint}}, "KX-BASE", "a{ENTER}clients{ENTER}LIS{ENTER}");
+  EXPECT_TRUE(listed.keys_ran_out) << listed.exit.error << m.console.Dump();
+  EXPECT_EQ(m.last_program, "KX-PRINT") << m.console.Dump();
+  m.locks.ReleaseAll();
   for (const char* command : {"ADD", "MOD", "DEL", "NAM", "KEY", "SOR"}) {
     SCOPED_TRACE(command);
     const std::string screen = Base(m, std::string(command) + "{ENTER}");
