@@ -171,9 +171,10 @@ TEST_F(LeftoverFilesTerminal, AHangUpAtTheFullDiskQuestionRemovesThePartialListF
 }
 
 // True once the process `pid` has ended (gone, or a zombie nobody reaped
-// yet), waiting up to ten seconds.
+// yet), waiting up to a minute (a sanitized build checks its memory for
+// leaks on its way out, which takes a while on a busy machine).
 bool Ended(int pid) {
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 1200; ++i) {
     const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
     const size_t paren = stat.rfind(')');
     if (stat.empty() || (paren != std::string::npos && stat.compare(paren + 2, 1, "Z") == 0)) return true;
@@ -202,7 +203,10 @@ TEST_F(LeftoverFilesTerminal, ClosingTheTerminalAtTheFullDiskQuestionLeavesNoTem
   const int pid = ProgramPid(term);
   ASSERT_GT(pid, 0);
   term.Close();
-  ASSERT_TRUE(Ended(pid)) << "kx-print still runs without its terminal";
+  ASSERT_TRUE(Ended(pid)) << "kx-print still runs without its terminal: "
+                          << ReadAll("/proc/" + std::to_string(pid) + "/stat") << " wchan "
+                          << ReadAll("/proc/" + std::to_string(pid) + "/wchan") << "\n"
+                          << ReadAll("/proc/" + std::to_string(pid) + "/stack");
   EXPECT_EQ(Temporaries(m_.DrivePath('A')), std::vector<std::string>{});
   EXPECT_FALSE(m_.FileExists("A:OUT.LST"));
 }

@@ -89,7 +89,11 @@ void EndRunTerminalGone() {
   RemoveLiveTempFiles();
   if (TerminalRestore restore = g_restore.load()) restore();
   std::fputs("The terminal has gone away; stopping.\n", stderr);
-  std::exit(EXIT_FAILURE);
+  // Ended as its hang-up would end it: what is buffered goes out, and
+  // nothing else runs on the way (the handlers at exit may wait on a
+  // terminal or a tool that is no longer there).
+  std::fflush(nullptr);
+  ::_exit(EXIT_FAILURE);
 }
 
 StopSignalsHeld::StopSignalsHeld() {
