@@ -39,6 +39,9 @@ struct BaseSession {
   int first_free_hint = 0;   // a position at or after which the first deleted entry lies
   int current_position = 0;  // the record last located, 0 at first
   int selection_state = 0;   // 0 no name yet, 1 choosing or defining, 2 loaded
+  // The loaded database can only be read (a read-only disk or folder, or
+  // files the user may not write): the commands that change it refuse.
+  bool read_only = false;
   std::string command_word;  // shown at row 1, column W - 4 by every question
 
   // The values of the record being entered, modified or shown.

@@ -288,7 +288,9 @@ Step KxBase::Load() {
   switch (opened.refusal) {
     case OpenRefusal::kNone: break;
     case OpenRefusal::kInUse:
-    case OpenRefusal::kLockUnusable: return Refused(opened);
+    case OpenRefusal::kLockUnusable:
+    case OpenRefusal::kUnfinishedChange:
+    case OpenRefusal::kReadOnly: return Refused(opened);
     case OpenRefusal::kMissing:
       after_failed_load_ = true;
       return Step::kStartUp;
@@ -309,8 +311,14 @@ Step KxBase::Load() {
                                                2 * layout.entry_size + 1700 + 2048);
     s_.cache.Make(s_.platform.free_memory, reserve, layout.entry_size);
   }
-  s_.index_file.Open(s_.platform.drives, db, ".INX", static_cast<size_t>(layout.entry_size), s_.key);
-  s_.data_file.Open(s_.platform.drives, db, ".DTA", static_cast<size_t>(layout.record_size()), s_.key);
+  s_.read_only = opened.read_only;
+  if (s_.read_only) {
+    s_.index_file.OpenReadOnly(s_.platform.drives, db, ".INX", static_cast<size_t>(layout.entry_size), s_.key);
+    s_.data_file.OpenReadOnly(s_.platform.drives, db, ".DTA", static_cast<size_t>(layout.record_size()), s_.key);
+  } else {
+    s_.index_file.Open(s_.platform.drives, db, ".INX", static_cast<size_t>(layout.entry_size), s_.key);
+    s_.data_file.Open(s_.platform.drives, db, ".DTA", static_cast<size_t>(layout.record_size()), s_.key);
+  }
 
   s_.record_count = 0;
   s_.first_free_hint = 0;
@@ -353,7 +361,11 @@ Step KxBase::Menu() {
 
     s_.command_word = s_.input.Ask(InputRequest{"Your Command:", "AYay", 303, true});
     const std::string& w = s_.command_word;
-    if (w == "ADD") AddCommand(s_);
+    if (s_.read_only && (w == "ADD" || w == "MOD" || w == "DEL" || w == "NAM" || w == "KEY" || w == "SOR")) {
+      // Nothing of a database that can only be read is changed.
+      con.Beep();
+      s_.input.Message(ReadOnlyMessage(s_.ctx.database));
+    } else if (w == "ADD") AddCommand(s_);
     else if (w == "MOD") ModifyCommand(s_);
     else if (w == "DEL") DeleteCommand(s_);
     else if (w == "DIS") DisplayCommand(s_);

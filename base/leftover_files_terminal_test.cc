@@ -170,5 +170,46 @@ TEST_F(LeftoverFilesTerminal, AHangUpAtTheFullDiskQuestionRemovesThePartialListF
   EXPECT_FALSE(m_.FileExists("A:OUT.LST"));
 }
 
+// True once the process `pid` has ended (gone, or a zombie nobody reaped
+// yet), waiting up to a minute (a sanitized build checks its memory for
+// leaks on its way out, which takes a while on a busy machine).
+bool Ended(int pid) {
+  for (int i = 0; i < 1200; ++i) {
+    const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    if (stat.empty() || (paren != std::string::npos && stat.compare(paren + 2, 1, "Z") == 0)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// The terminal itself closed (its window shut, the tmux session killed) at
+// the full-disk question of a list file that kx-print is writing: the run
+// ends as it would for its hang-up, and no temporary file is left.
+TEST_F(LeftoverFilesTerminal, ClosingTheTerminalAtTheFullDiskQuestionLeavesNoTemporaryFile) {
+  std::vector<Client> clients;
+  for (int i = 1; i <= 200; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "N%04d", i);
+    clients.push_back({name, std::string("C") + (name + 1), "00000"});
+  }
+  MakeClients(m_, clients);
+  m_.WriteFile("A:CITIES.RPT", ":CITIES\r\n 2\r\n 1\r\n");
+  TerminalSession term(m_.root(), "bash -c \"trap '' XFSZ; ulimit -f 1; exec " + (BinDir() / "kx-base").string() + "\"");
+  OpenClients(term);
+  Answer(term, {"LIS", "CITIES", "D", "R", "A", "OUT", "", "A"});
+  ASSERT_TRUE(term.WaitFor("Make output device ready")) << term.Screen();
+  ASSERT_EQ(Temporaries(m_.DrivePath('A')).size(), 1u);
+  const int pid = ProgramPid(term);
+  ASSERT_GT(pid, 0);
+  term.Close();
+  ASSERT_TRUE(Ended(pid)) << "kx-print still runs without its terminal: "
+                          << ReadAll("/proc/" + std::to_string(pid) + "/stat") << " wchan "
+                          << ReadAll("/proc/" + std::to_string(pid) + "/wchan") << "\n"
+                          << ReadAll("/proc/" + std::to_string(pid) + "/stack");
+  EXPECT_EQ(Temporaries(m_.DrivePath('A')), std::vector<std::string>{});
+  EXPECT_FALSE(m_.FileExists("A:OUT.LST"));
+}
+
 }  // namespace
 }  // namespace kx

@@ -109,7 +109,9 @@ std::string FormatHeader(const std::vector<FieldDef>& fields, const ScrambleKey&
 
 void WriteHeader(const Drives& drives, std::string_view db, const std::vector<FieldDef>& fields,
                  const ScrambleKey& key) {
-  drives.WriteFileAtomic(FileSpec(db, ".HDR"), FormatHeader(fields, key));
+  // A database's own file is never more open than its records.
+  drives.WriteFileAtomic(FileSpec(db, ".HDR"), FormatHeader(fields, key),
+                         NewFileOptions{.most_open = drives.FileMode(FileSpec(db, ".DTA"))});
 }
 
 bool AccessCodeFits(const Drives& drives, std::string_view db, const ScrambleKey& key) {

@@ -74,6 +74,8 @@ OpenedDatabase JobRun::Open(std::string_view db, LockMode mode) {
     return IsProtectedName(db) ? AccessKey() : ScrambleKey{};
   });
   if (!opened.ok()) Refuse(opened);
+  // A job that asks for the writer's lock changes the database.
+  if (mode == LockMode::kExclusive && opened.read_only) throw JobFailure(kJobFailed, ReadOnlyMessage(db));
   return opened;
 }
 

@@ -81,7 +81,8 @@ class JobRun {
   ScrambleKey AccessKey();
   // Opens a database (see open_database.h) with the key of AccessKey; a
   // refusal is a JobFailure in the common wording (exit status 3 when the
-  // database is in use).
+  // database is in use). A job that asks for the writer's lock changes the
+  // database: one that can only be read fails it ("A:CL is read-only").
   OpenedDatabase Open(std::string_view db, LockMode mode);
   // The same refusal for an opening made otherwise.
   [[noreturn]] static void Refuse(const OpenedDatabase& opened);

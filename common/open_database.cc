@@ -1,10 +1,15 @@
 #include "common/open_database.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
 #include <vector>
 
+#include "common/database_commit.h"
 #include "common/database_name.h"
 #include "platform/file_error.h"
 
@@ -34,10 +39,47 @@ OpenRefusal TakeLock(const Drives& drives, DatabaseLocks& locks, std::string_vie
   return OpenRefusal::kInUse;
 }
 
+// What a change cut short left: finished, or the refusal it gives.
+OpenRefusal SettleFirst(const Drives& drives, DatabaseLocks& locks, std::string_view db, std::string* problem) {
+  const SettledCommits settled = SettleLeftCommits(drives, locks, db);
+  switch (settled.outcome) {
+    case SettledCommits::Outcome::kNothingLeft:
+    case SettledCommits::Outcome::kFinished: return OpenRefusal::kNone;
+    case SettledCommits::Outcome::kInUse: return OpenRefusal::kInUse;
+    case SettledCommits::Outcome::kRefused: *problem = settled.problem; return OpenRefusal::kUnfinishedChange;
+  }
+  return OpenRefusal::kNone;
+}
+
+bool Writable(const std::filesystem::path& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
+}
+
 }  // namespace
+
+std::string ReadOnlyMessage(std::string_view db) { return std::string(db) + " is read-only"; }
+
+bool DatabaseWritable(const Drives& drives, std::string_view db) {
+  try {
+    const std::filesystem::path header = drives.Resolve(FileSpec(db, ".HDR"));
+    if (::faccessat(AT_FDCWD, header.parent_path().c_str(), W_OK, AT_EACCESS) != 0) return false;
+    for (std::string_view ext : {".HDR", ".DTA", ".INX"}) {
+      if (!Writable(drives.Resolve(FileSpec(db, ext)))) return false;
+    }
+  } catch (const FileError&) {
+    // A bad name or a drive that is not ready: the open tells that.
+  }
+  return true;
+}
 
 OpenedDatabase OpenDatabase(const Drives& drives, DatabaseLocks& locks, std::string_view db, LockMode mode,
                             const AccessKeyStep& access_key) {
+  {
+    std::string problem;
+    const OpenRefusal refusal =
+        IsValidDatabaseString(db) ? SettleFirst(drives, locks, db, &problem) : OpenRefusal::kNone;
+    if (refusal != OpenRefusal::kNone) return Refused(db, refusal, std::move(problem));
+  }
   // Anything under the header's name counts: a link or a folder there is
   // told as what it is when the header is read.
   bool exists = false;
@@ -51,13 +93,19 @@ OpenedDatabase OpenDatabase(const Drives& drives, DatabaseLocks& locks, std::str
   }
   if (!exists) return Refused(db, OpenRefusal::kMissing);
 
+  // A database that cannot be written is read, under a reader's lock.
+  const bool read_only = mode == LockMode::kExclusive && !DatabaseWritable(drives, db);
+  if (read_only) mode = LockMode::kShared;
   bool lock_taken = false;
   std::string problem;
   const OpenRefusal lock_refusal = TakeLock(drives, locks, db, mode, &lock_taken, &problem);
   if (lock_refusal != OpenRefusal::kNone) return Refused(db, lock_refusal, std::move(problem));
+  // What a writer killed before its commit record left goes.
+  if (mode == LockMode::kExclusive) RemoveLeftCommitFiles(drives, db);
 
   OpenedDatabase opened;
   opened.db = std::string(db);
+  opened.read_only = read_only;
   if (access_key) {
     const ScrambleKey key = access_key();
     if (IsProtectedName(db)) opened.key = key;
@@ -111,6 +159,12 @@ OpenedDatabase OpenHandedDatabase(const Drives& drives, DatabaseLocks& locks, co
   OpenedDatabase opened;
   opened.db = db;
   opened.layout = MakeLayout(std::move(fields));
+  if (mode == LockMode::kExclusive && !DatabaseWritable(drives, db)) {
+    opened.read_only = true;
+    // The lock handed over is kept as it was; none is asked for beyond a
+    // reader's.
+    if (!locks.Holds(drives, db, LockMode::kExclusive)) mode = LockMode::kShared;
+  }
   // Records are cut into fields by the lengths; a record length or entry
   // size that disagrees with them would read every record wrongly.
   if (std::abs(static_cast<int>(context.record_length)) != opened.layout.record_length ||
@@ -137,9 +191,15 @@ OpenedDatabase OpenHandedDatabase(const Drives& drives, DatabaseLocks& locks, co
 }
 
 OpenedDatabase ClaimDatabase(const Drives& drives, DatabaseLocks& locks, std::string_view db) {
-  bool taken = false;
   std::string problem;
+  if (IsValidDatabaseString(db)) {
+    const OpenRefusal refusal = SettleFirst(drives, locks, db, &problem);
+    if (refusal != OpenRefusal::kNone) return Refused(db, refusal, std::move(problem));
+    if (!DatabaseWritable(drives, db)) return Refused(db, OpenRefusal::kReadOnly);
+  }
+  bool taken = false;
   const OpenRefusal refusal = TakeLock(drives, locks, db, LockMode::kExclusive, &taken, &problem);
+  if (refusal == OpenRefusal::kNone && IsValidDatabaseString(db)) RemoveLeftCommitFiles(drives, db);
   return Refused(db, refusal, std::move(problem));
 }
 
@@ -151,7 +211,9 @@ std::string RefusalMessage(const OpenedDatabase& opened) {
     case OpenRefusal::kWrongCode: return "The access code does not open " + opened.db + ".";
     case OpenRefusal::kDamaged:
     case OpenRefusal::kUnreadable:
-    case OpenRefusal::kLockUnusable: return opened.problem;
+    case OpenRefusal::kLockUnusable:
+    case OpenRefusal::kUnfinishedChange: return opened.problem;
+    case OpenRefusal::kReadOnly: return ReadOnlyMessage(opened.db);
   }
   return "";
 }

@@ -22,6 +22,7 @@ void RecordFile::Open(const Drives& drives, std::string_view db, std::string_vie
                       size_t record_size, const ScrambleKey& key) {
   path_ = drives.Resolve(FileSpec(db, extension));
   key_ = key;
+  read_only_ = false;
   DropBlocks();
   file_.Open(path_, record_size);
   block_records_ = std::max<size_t>(1, kBlockBytes / std::max<size_t>(1, record_size));
@@ -54,7 +55,10 @@ void RecordFile::OpenReadOnly(const Drives& drives, std::string_view db, std::st
                               size_t record_size, const ScrambleKey& key) {
   path_ = drives.Resolve(FileSpec(db, extension));
   key_ = key;
+  read_only_ = true;
+  DropBlocks();
   file_.OpenReadOnly(path_, record_size);
+  block_records_ = 0;  // read record by record
 }
 
 std::string RecordFile::Read(int r) const {
@@ -92,7 +96,11 @@ void RecordFile::Reopen() {
   size_t size = file_.record_size();
   DropBlocks();
   file_.Close();
-  file_.Open(path_, size);
+  if (read_only_) {
+    file_.OpenReadOnly(path_, size);
+  } else {
+    file_.Open(path_, size);
+  }
 }
 
 void RecordFile::Close() {

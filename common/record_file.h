@@ -29,7 +29,8 @@ class RecordFile {
   // `record_size` bytes.
   void Open(const Drives& drives, std::string_view db, std::string_view extension, size_t record_size,
             const ScrambleKey& key);
-  // Opens an existing file for reading only.
+  // Opens an existing file for reading only (also when it is opened
+  // again).
   void OpenReadOnly(const Drives& drives, std::string_view db, std::string_view extension, size_t record_size,
                     const ScrambleKey& key);
   bool is_open() const { return file_.is_open(); }
@@ -51,6 +52,7 @@ class RecordFile {
   void DropBlocks() const;
 
   RandomFile file_;
+  bool read_only_ = false;
   size_t block_records_ = 0;  // records in one block
   mutable std::vector<std::unique_ptr<char[]>> blocks_;  // by block number, null: not read
   mutable size_t block_bytes_held_ = 0;

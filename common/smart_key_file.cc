@@ -43,7 +43,9 @@ std::string FormatSmartKeys(const SmartKeys& keys) {
 }
 
 void WriteSmartKeys(const Drives& drives, std::string_view db, const SmartKeys& keys) {
-  drives.WriteFileAtomic(FileSpec(db, ".KEY"), FormatSmartKeys(keys));
+  // A database's own file is never more open than its records.
+  drives.WriteFileAtomic(FileSpec(db, ".KEY"), FormatSmartKeys(keys),
+                         NewFileOptions{.most_open = drives.FileMode(FileSpec(db, ".DTA"))});
 }
 
 }  // namespace kx

@@ -1,9 +1,12 @@
 #include "common/smart_key_file.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "common/header_file.h"
 #include "testing/headless_machine.h"
 
 namespace kx {
@@ -136,6 +139,23 @@ TEST(SmartKeyFile, WriteAndReadTheFileOfADatabase) {
   ReadSmartKeys(m.drives, "A:NONE", untouched);
   ReadSmartKeys(m.drives, "C:CLIENTS", untouched);
   EXPECT_EQ(untouched, Marked());
+}
+
+// A database's smart keys and header, written anew, are never more open
+// than its data file.
+TEST(SmartKeyFile, APrivateDatabasesKeysAndHeaderStayPrivate) {
+  HeadlessMachine m;
+  m.WriteFile("A:PAY.DTA", "");
+  ASSERT_EQ(::chmod((m.DrivePath('A') / "PAY.DTA").c_str(), 0600), 0);
+  SmartKeys keys;
+  keys[1] = "ADD/";
+  WriteSmartKeys(m.drives, "A:PAY", keys);
+  WriteHeader(m.drives, "A:PAY", {{"NAME", 10}}, ScrambleKey{});
+  for (const char* name : {"PAY.KEY", "PAY.HDR"}) {
+    struct stat st;
+    ASSERT_EQ(::stat((m.DrivePath('A') / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+  }
 }
 
 }  // namespace

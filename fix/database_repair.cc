@@ -1,28 +1,48 @@
 #include "fix/database_repair.h"
 
+#include <algorithm>
 #include <climits>
+#include <map>
 
+#include "common/database_commit.h"
 #include "common/database_name.h"
 #include "common/job.h"
 #include "common/numeric_value.h"
 #include "common/record_file.h"
 #include "common/scrambler.h"
 #include "fix/repair_scan.h"
+#include "platform/file_error.h"
 #include "platform/new_file.h"
+#include "platform/random_file.h"
 
 namespace kx {
 
+namespace {
+
+// The old data file is copied into the new one in pieces of this size.
+constexpr size_t kCopyPiece = 1 << 16;
+
+}  // namespace
+
 RepairOutcome RepairDatabase(LinePlatform& platform, const OpenedDatabase& database) {
   LineConsole& console = platform.console;
+  const Drives& drives = platform.drives;
   const std::string& db = database.db;
   const Layout& layout = database.layout;
   const ScrambleKey& key = database.key;
+  const size_t record_size = static_cast<size_t>(layout.record_size());
   RepairOutcome outcome;
 
   console.WriteLine("");
   console.WriteLine("Scanning " + db + ".DTA...");
+  // The old data file is only read: the repair writes a new one.
   RecordFile data;
-  data.Open(platform.drives, db, ".DTA", static_cast<size_t>(layout.record_size()), key);
+  try {
+    data.OpenReadOnly(drives, db, ".DTA", record_size, key);
+  } catch (const FileError& e) {
+    if (e.number() != err::kFileNotFound) throw;
+    data.Open(drives, db, ".DTA", record_size, key);  // never opened yet: empty
+  }
   const RepairPlan plan = PlanRepair(data, key);
   if (plan.records > kMaxRecords || plan.physical_records >= INT_MAX) {
     console.WriteLine("The data holds more than" + NumberText(kMaxRecords) +
@@ -31,17 +51,19 @@ RepairOutcome RepairDatabase(LinePlatform& platform, const OpenedDatabase& datab
     return outcome;
   }
 
+  // The records the repair changes, by number, as they will read.
+  std::map<int, std::string> mended;
   for (int r : plan.repairs) {
     std::string record = data.Read(r);
     record[0] = kRepairMark;
-    data.Write(r, record);
+    mended[r] = std::move(record);
     console.WriteLine("   Fixed a record at #" + NumberText(r));
     outcome.fixed.push_back(r);
   }
   if (!plan.proper_end) {
     if (plan.repairs.empty()) console.WriteLine("No fixes were necessary");
     const int end = static_cast<int>(plan.end_record != 0 ? plan.end_record : plan.physical_records + 1);
-    data.Write(end, ProperEndMarker(static_cast<size_t>(layout.record_size())));
+    mended[end] = ProperEndMarker(record_size);
     console.WriteLine("Endfile written at #" + NumberText(end));
     outcome.end_marker_at = end;
   }
@@ -50,9 +72,28 @@ RepairOutcome RepairDatabase(LinePlatform& platform, const OpenedDatabase& datab
     console.WriteLine("The repaired records now have an '@' as");
     console.WriteLine("    their first character.");
   }
-  // The repairs and the end marker are on the device before the index that
-  // relies on them replaces the old one.
-  data.Reopen();
+
+  // The new data file and the new index are put in place together (see
+  // database_commit.h): a stop leaves the database as before or as after.
+  DatabaseCommit commit(drives, db);
+  if (!mended.empty()) {
+    NewFile& new_data = commit.Replace(FileSpec(db, ".DTA"));
+    // Byte for byte the old file, whatever lies past its end marker, with
+    // the mended records written over it.
+    const uint64_t size = data.SizeBytes();
+    RandomFile old_bytes;
+    if (size > 0) old_bytes.OpenReadOnly(drives.Resolve(FileSpec(db, ".DTA")), kCopyPiece);
+    std::string piece(kCopyPiece, '\0');
+    for (uint64_t offset = 0; offset < size; offset += kCopyPiece) {
+      old_bytes.Read(static_cast<int64_t>(offset / kCopyPiece) + 1, piece.data());
+      new_data.Append(std::string_view(piece).substr(0, static_cast<size_t>(std::min<uint64_t>(kCopyPiece, size - offset))));
+    }
+    for (const auto& [r, plain] : mended) {
+      std::string stored = plain;
+      Scramble(stored, static_cast<uint16_t>(r), key);
+      new_data.WriteAt(static_cast<uint64_t>(r - 1) * record_size, stored);
+    }
+  }
 
   console.WriteLine("");
   console.WriteLine("Building new index...");
@@ -61,7 +102,8 @@ RepairOutcome RepairDatabase(LinePlatform& platform, const OpenedDatabase& datab
   std::string entry(entry_size, ' ');
   int p = 1;
   for (; p <= kMaxRecords + 1; ++p) {
-    const std::string record = data.Read(p);
+    const auto it = mended.find(p);
+    const std::string record = it != mended.end() ? it->second : data.Read(p);
     WriteIndexEntry(layout, record.data(), p, entry.data());
     std::string stored = entry;
     Scramble(stored, static_cast<uint16_t>(p), key);
@@ -70,10 +112,8 @@ RepairOutcome RepairDatabase(LinePlatform& platform, const OpenedDatabase& datab
     if (record[0] == '\\') break;
   }
   data.Close();
-  NewFile new_index;
-  new_index.Create(platform.drives.Resolve(FileSpec(db, ".INX")));
-  new_index.Append(index);
-  new_index.Commit();
+  commit.Replace(FileSpec(db, ".INX")).Append(index);
+  commit.Commit();
   outcome.index_entries = p - 1;
 
   console.WriteLine(NumberText(p - 1) + " index records created.");

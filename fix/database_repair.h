@@ -6,8 +6,12 @@
 // job's console shows nobody anything; the job tells its own summary).
 //
 // Nothing is written when the data holds more records than an index can
-// number. The new index is written beside the old one and moved over it
-// only when complete.
+// number. The old data file is only read: the mended data file (when a
+// record or the end marker is mended) and the new index are written beside
+// the old ones and put in place by one commit (common/database_commit.h), so
+// a repair stopped at any moment, even by a kill, leaves the database as it
+// was or as repaired. A data file with a second name elsewhere is read, and
+// the other file is left as it was.
 #ifndef KX_FIX_DATABASE_REPAIR_H_
 #define KX_FIX_DATABASE_REPAIR_H_
 

@@ -133,7 +133,14 @@ bool FixProgram::OpenChosenDatabase(OpenedDatabase* opened) {
     return key_;
   });
   switch (opened->refusal) {
-    case OpenRefusal::kNone: return true;
+    case OpenRefusal::kNone:
+      // The repair writes the database anew: one that can only be read is
+      // left as it is.
+      if (!opened->read_only) return true;
+      console_.Beep();
+      console_.WriteLine(ReadOnlyMessage(db_) + "; nothing was changed.");
+      platform_.locks.Unlock(platform_.drives, db_);
+      return false;
     case OpenRefusal::kInUse:
       console_.Beep();
       console_.WriteLine(RefusalMessage(*opened) + "; nothing was changed.");
@@ -152,7 +159,9 @@ bool FixProgram::OpenChosenDatabase(OpenedDatabase* opened) {
       break;
     case OpenRefusal::kMissing:
     case OpenRefusal::kUnreadable:
-    case OpenRefusal::kLockUnusable: break;
+    case OpenRefusal::kLockUnusable:
+    case OpenRefusal::kUnfinishedChange:
+    case OpenRefusal::kReadOnly: break;
   }
   console_.WriteLine(RefusalMessage(*opened));
   return false;

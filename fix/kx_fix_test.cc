@@ -1,11 +1,15 @@
 #include "fix/kx_fix.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,10 +18,13 @@
 #include "common/header_file.h"
 #include "common/record_file.h"
 #include "common/scrambler.h"
+#include "common/open_database.h"
 #include "fix/repair_scan.h"
 #include "platform/fault_injection.h"
+#include "platform/run_cleanup.h"
 #include "platform/file_error.h"
 #include "import/kx_impor.h"
+#include "testing/child_process.h"
 #include "testing/headless_machine.h"
 
 namespace kx {
@@ -538,9 +545,10 @@ TEST(KxFix, AFailedWriteLeavesFilesThatASecondRunCompletes) {
 
   for (int n = 1;; ++n) {
     SCOPED_TRACE(n);
+    ASSERT_LT(n, 30) << "the operations never ran out";
     HeadlessMachine m;
     setup(m);
-    bool failed = false;
+    bool failed = false, triggered = false;
     {
       ScopedFileFaults faults(FaultPlan{.fail_at = n, .error = ENOSPC});
       try {
@@ -549,29 +557,141 @@ TEST(KxFix, AFailedWriteLeavesFilesThatASecondRunCompletes) {
         failed = true;
         EXPECT_EQ(e.number(), err::kDiskFull);
       }
-      EXPECT_EQ(failed, FileFaultTriggered());
+      triggered = FileFaultTriggered();
     }
     if (!failed) {
       EXPECT_EQ(Folder(m, 'A'), repaired);
+      // A step after the commit record was written failed once and was
+      // carried out again: the repair is whole.
+      if (triggered) continue;
       EXPECT_GT(n, 3) << "two repairs, the end marker and the index at the least";
       break;
     }
-    // Each record is old or repaired (the old end marker old or the proper
-    // one); the index is the old one whole.
-    const std::string dta = m.ReadFile("A:SHOP.DTA");
-    for (size_t r = 0; r < damaged.size() / 8; ++r) {
-      const std::string now = dta.substr(r * 8, 8), before = damaged.substr(r * 8, 8);
-      EXPECT_TRUE(now == before || now == (before == kShopEnd ? kProperEnd : "@" + before.substr(1)))
-          << "record " << r + 1 << ": " << now;
-    }
+    // The database is as it was, whole: the old data and the old index.
+    EXPECT_EQ(m.ReadFile("A:SHOP.DTA"), damaged);
     EXPECT_EQ(m.ReadFile("A:SHOP.INX"), old_index);
     EXPECT_EQ(Folder(m, 'A').size(), 3u) << "no temporary file is left";
-    // The end marker takes the place of the old one, so a second run makes
-    // the same files, wherever the first one stopped.
+    // A second run makes the same files, wherever the first one stopped.
     EXPECT_EQ(m.RunLines(KxFix, "A\nSHOP\n"), 0);
     EXPECT_EQ(Folder(m, 'A'), repaired);
-    ASSERT_LT(n, 20);
   }
+}
+
+// The damaged A:SHOP of the write-fault test: two stray end markers and
+// the main program's end marker, and an old index.
+const std::string kDamagedShop = Shop("\\AB", 'A') + Shop("CD", 'B') + Shop("\\EF", 'C') + kShopEnd;
+void DamagedShop(const HeadlessMachine& m) {
+  m.WriteFile("A:SHOP.HDR", "NAME\r\n 6\r\nX\r\n 1\r\n");
+  m.WriteFile("A:SHOP.DTA", kDamagedShop);
+  m.WriteFile("A:SHOP.INX", "ABA 0001" + std::string(8, '\\'));
+}
+
+// The repair stopped at each of its file operations in turn, in a child
+// process: by a stopping signal (its clean-up runs) and as a kill would
+// (nothing of it runs; the next program to open the database finishes what
+// the kill left, or drops it). The drive then holds the database as it was
+// or as repaired, byte for byte, and nothing else.
+TEST(KxFix, AStopAtAnyStepLeavesTheDatabaseAsBeforeOrAsRepaired) {
+  std::map<std::string, std::string> before, after;
+  int ops = 0;
+  {
+    HeadlessMachine m;
+    DamagedShop(m);
+    before = m.DriveFiles();
+    ScopedFileFaults count(FaultPlan{.fail_at = 0});
+    ASSERT_EQ(m.RunLines(KxFix, "A\nSHOP\n"), 0);
+    ops = FileOpsCounted();
+    after = m.DriveFiles();
+  }
+  ASSERT_NE(before, after);
+  int as_before = 0, as_after = 0;
+  for (int n = 1; n <= ops; ++n) {
+    for (FaultAction action : {FaultAction::kStopSignal, FaultAction::kKillOutright}) {
+      SCOPED_TRACE("operation " + std::to_string(n) + (action == FaultAction::kStopSignal ? ", SIGTERM" : ", SIGKILL"));
+      HeadlessMachine m;
+      DamagedShop(m);
+      const ChildResult child = RunInChild([&] {
+        InstallRunCleanup();
+        ArmFileFaults(FaultPlan{.fail_at = n, .action = action});
+        m.RunLines(KxFix, "A\nSHOP\n");
+        ::_exit(0);
+      });
+      EXPECT_EQ(child.exit_status, action == FaultAction::kStopSignal ? -1 : kKilledExitStatus);
+      if (action == FaultAction::kKillOutright) {
+        DatabaseLocks locks;
+        const OpenedDatabase opened = OpenDatabase(m.drives, locks, "A:SHOP", LockMode::kExclusive, nullptr);
+        EXPECT_TRUE(opened.ok()) << RefusalMessage(opened);
+      }
+      const auto now = m.DriveFiles();
+      EXPECT_TRUE(now == before || now == after) << now.size() << " files";
+      as_before += now == before;
+      as_after += now == after;
+    }
+  }
+  EXPECT_GT(as_before, 0);
+  EXPECT_GT(as_after, 0);
+}
+
+mode_t ModeOf(const std::filesystem::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// A private database stays private: the new data file and index take the
+// old ones' bits.
+TEST(KxFix, APrivateDatabaseStaysPrivate) {
+  HeadlessMachine m;
+  DamagedShop(m);
+  for (const char* ext : {".HDR", ".DTA", ".INX"}) {
+    ASSERT_EQ(::chmod((m.DrivePath('A') / (std::string("SHOP") + ext)).c_str(), 0600), 0);
+  }
+  ASSERT_EQ(m.RunLines(KxFix, "A\nSHOP\n"), 0);
+  ASSERT_NE(m.ReadFile("A:SHOP.DTA"), kDamagedShop);
+  for (const char* ext : {".HDR", ".DTA", ".INX"}) {
+    EXPECT_EQ(ModeOf(m.DrivePath('A') / (std::string("SHOP") + ext)), 0600u) << ext;
+  }
+}
+
+// A data file with a second name outside the data folder is read, and the
+// repair goes into a new file: the outside file keeps its bytes.
+TEST(KxFix, ADataFileWithASecondLinkIsRepairedIntoANewFile) {
+  HeadlessMachine clean;
+  DamagedShop(clean);
+  ASSERT_EQ(clean.RunLines(KxFix, "A\nSHOP\n"), 0);
+  HeadlessMachine m;
+  DamagedShop(m);
+  const std::filesystem::path outside = m.root() / "SNAPSHOT.DTA";
+  std::filesystem::create_hard_link(m.DrivePath('A') / "SHOP.DTA", outside);
+  ASSERT_EQ(m.RunLines(KxFix, "A\nSHOP\n"), 0);
+  EXPECT_EQ(m.ReadFile("A:SHOP.DTA"), clean.ReadFile("A:SHOP.DTA"));
+  EXPECT_EQ(m.ReadFile("A:SHOP.INX"), clean.ReadFile("A:SHOP.INX"));
+  EXPECT_EQ(ReadAll(outside), kDamagedShop);
+  EXPECT_EQ(std::filesystem::hard_link_count(outside), 1u);
+}
+
+// Files the user may not write, as a user who is not root: the repair
+// refuses the database, and nothing changes.
+TEST(KxFix, FilesTheUserMayNotWriteAreRefusedUnchanged) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
+  HeadlessMachine m;
+  DamagedShop(m);
+  namespace fs = std::filesystem;
+  fs::permissions(m.root(), fs::perms::all);
+  fs::permissions(m.DrivePath('A'), fs::perms::all);
+  for (const char* ext : {".HDR", ".DTA", ".INX"}) {
+    ASSERT_EQ(::chmod((m.DrivePath('A') / (std::string("SHOP") + ext)).c_str(), 0444), 0);
+  }
+  const auto before = m.DriveFiles();
+  const ChildResult child = RunInChild([&] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const std::string shown = m.RunLinesShown(KxFix, "A\nSHOP\n");
+    std::fputs(shown.c_str(), stdout);
+    std::fflush(stdout);
+    ::_exit(0);
+  });
+  ASSERT_EQ(child.exit_status, 0);
+  EXPECT_NE(child.output.find("A:SHOP is read-only; nothing was changed."), std::string::npos) << child.output;
+  EXPECT_EQ(m.DriveFiles(), before);
 }
 
 }  // namespace

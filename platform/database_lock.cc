@@ -143,6 +143,19 @@ void DatabaseLocks::Unlock(const Drives& drives, std::string_view database) {
   held_.erase(it);
 }
 
+void DatabaseLocks::Weaken(const Drives& drives, std::string_view database) {
+  std::filesystem::path path;
+  try {
+    path = LockPath(drives, database);
+  } catch (const FileError&) {
+    return;
+  }
+  auto it = held_.find(path.string());
+  if (it == held_.end() || it->second.mode == LockMode::kShared) return;
+  // Converting a writer's flock to a reader's never waits.
+  if (FlockRetrying(it->second.fd, FlockOperation(LockMode::kShared)) == 0) it->second.mode = LockMode::kShared;
+}
+
 void DatabaseLocks::KeepOnly(const Drives& drives, std::string_view database) {
   std::string keep;
   if (!database.empty()) {

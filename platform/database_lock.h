@@ -51,6 +51,9 @@ class DatabaseLocks {
   // stronger.
   bool Holds(const Drives& drives, std::string_view database, LockMode mode) const;
   void Unlock(const Drives& drives, std::string_view database);
+  // A writer's lock held becomes a reader's (after a reader took the
+  // writer's lock for a moment, to finish a change cut short).
+  void Weaken(const Drives& drives, std::string_view database);
   // Releases every lock but the one of `database` (none kept when empty).
   void KeepOnly(const Drives& drives, std::string_view database);
   void ReleaseAll();

@@ -102,9 +102,11 @@ std::vector<std::string> Drives::ListFiles(char drive) const {
   if (ec) throw FileError(err::kDiskNotReady);
   for (const auto& entry : it) {
     std::string name = entry.path().filename().string();
-    // A database's lock file belongs to the system, not to the user.
-    const bool lock_file = name.size() > 4 && name.compare(name.size() - 4, 4, ".LCK") == 0;
-    if (ValidFileName(name) && !lock_file && entry.is_regular_file(ec)) names.push_back(name);
+    // A database's lock file and commit record belong to the system, not
+    // to the user.
+    const bool system_file = name.size() > 4 && (name.compare(name.size() - 4, 4, ".LCK") == 0 ||
+                                                 name.compare(name.size() - 4, 4, ".CMT") == 0);
+    if (ValidFileName(name) && !system_file && entry.is_regular_file(ec)) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -145,12 +147,14 @@ std::string Drives::ReadRootFile(std::string_view name, size_t limit) const {
   return ReadWholeFile(RootFile(name), limit);
 }
 
-void Drives::WriteFileAtomic(std::string_view file, std::string_view bytes) const {
+void Drives::WriteFileAtomic(std::string_view file, std::string_view bytes, const NewFileOptions& options) const {
   NewFile out;
-  out.Create(Resolve(file));
+  out.Create(Resolve(file), options);
   out.Append(bytes);
   out.Commit();
 }
+
+std::optional<mode_t> Drives::FileMode(std::string_view file) const { return kx::FileMode(Resolve(file)); }
 
 void Drives::Rename(std::string_view from, std::string_view to) const {
   std::filesystem::path source = Resolve(from);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file_error.h"
+#include "platform/new_file.h"
 
 namespace kx {
 
@@ -39,7 +40,8 @@ class Drives {
   // given extension, in name order. Throws FileError 71 when not ready.
   std::vector<std::string> List(char drive, std::string_view extension) const;
   // Every file of the drive whose name the system accepts ("NAME.EXT"), in
-  // name order, but the databases' lock files ("NAME.LCK"). Throws
+  // name order, but the databases' lock files ("NAME.LCK") and commit
+  // records ("NAME.CMT"). Throws
   // FileError 71 when not ready.
   std::vector<std::string> ListFiles(char drive) const;
 
@@ -54,7 +56,10 @@ class Drives {
   // Writes a new file beside the old one, flushes it to the device and moves
   // it over the old one, so a reader sees either the old or the new file
   // (see NewFile, which also streams a large file written piece by piece).
-  void WriteFileAtomic(std::string_view file, std::string_view bytes) const;
+  void WriteFileAtomic(std::string_view file, std::string_view bytes, const NewFileOptions& options = {}) const;
+  // The permission bits of a regular file of the drives (no link
+  // followed); nothing when there is none. For NewFileOptions::most_open.
+  std::optional<mode_t> FileMode(std::string_view file) const;
 
  private:
   std::filesystem::path root_;

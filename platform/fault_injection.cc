@@ -1,5 +1,8 @@
 #include "platform/fault_injection.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 namespace kx {
 
 namespace {
@@ -40,6 +43,14 @@ bool InjectFileFault(FileOp op) {
   bool fail = s.plan.keep_failing ? s.counted >= s.plan.fail_at : s.counted == s.plan.fail_at;
   if (!fail) return false;
   s.triggered = true;
+  switch (s.plan.action) {
+    case FaultAction::kFail: break;
+    case FaultAction::kStopSignal:
+      // The operation itself goes ahead when the signal is held back.
+      ::raise(SIGTERM);
+      return false;
+    case FaultAction::kKillOutright: ::_exit(kKilledExitStatus);
+  }
   errno = s.plan.error;
   return true;
 }

@@ -23,6 +23,7 @@ const char* FileErrorMessage(int number) {
     case 71: return "Disk Not Ready";
     case 72: return "Diskette Error.";
     case 75: return "Not a Regular File";
+    case 76: return "Has a Second Link";
     default: return "Device I/O Error";
   }
 }

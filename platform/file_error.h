@@ -27,6 +27,9 @@ constexpr int kDisketteError = 72;
 // Not one of the classic numbers: a name that stands for a symbolic link, a
 // FIFO, a device or a folder where a file of the system is expected.
 constexpr int kNotRegularFile = 75;
+// Nor this: a file a program writes in place that has a second name (a hard
+// link) elsewhere, so a write would change that other file too.
+constexpr int kSecondLink = 76;
 }  // namespace err
 
 // The message shown for an error number ("Device I/O Error" for unknown ones).

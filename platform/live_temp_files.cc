@@ -30,7 +30,6 @@ Slot g_slots[kSlots];
 
 // The random part of a temporary name (see NewFile).
 constexpr size_t kSuffixLength = 6;
-constexpr char kTempMark[] = ".new~";
 
 }  // namespace
 
@@ -68,14 +67,20 @@ bool HoldTempFile(int fd, const std::filesystem::path& path) {
          open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
-void RemoveStaleTempFiles(const std::filesystem::path& target) {
-  const std::string prefix = target.filename().string() + kTempMark;
+bool IsTempNameOf(std::string_view name, std::string_view target_name, const char* mark) {
+  const std::string_view m = mark;
+  return name.size() == target_name.size() + m.size() + kSuffixLength && name.substr(0, target_name.size()) == target_name &&
+         name.substr(target_name.size(), m.size()) == m;
+}
+
+void RemoveStaleTempFiles(const std::filesystem::path& target, const char* mark) {
+  const std::string target_name = target.filename().string();
   const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name.size() != prefix.size() + kSuffixLength || name.substr(0, prefix.size()) != prefix) continue;
+    if (!IsTempNameOf(name, target_name, mark)) continue;
     const std::filesystem::path path = folder / std::string(name);
     // Never followed, never waited on: only a plain file can be ours.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

@@ -12,6 +12,7 @@
 #define KX_PLATFORM_LIVE_TEMP_FILES_H_
 
 #include <filesystem>
+#include <string_view>
 
 namespace kx {
 
@@ -28,9 +29,15 @@ void RemoveLiveTempFiles();
 // it or it is no longer under that name.
 bool HoldTempFile(int fd, const std::filesystem::path& path);
 
-// Removes the stale temporary files of `target` ("NAME.EXT.new~XXXXXX"
-// beside it, see NewFile) that no live run holds.
-void RemoveStaleTempFiles(const std::filesystem::path& target);
+// The marks of temporary names: "NAME.EXT" + mark + six random characters.
+inline constexpr char kNewTempMark[] = ".new~";     // a new file (NewFile)
+inline constexpr char kCommitTempMark[] = ".cmt~";  // a new file of a database commit
+
+// Removes the stale temporary files of `target` ("NAME.EXT" + `mark` +
+// XXXXXX beside it, see NewFile) that no live run holds.
+void RemoveStaleTempFiles(const std::filesystem::path& target, const char* mark = kNewTempMark);
+// True for a temporary name of `target` of that mark (the file name alone).
+bool IsTempNameOf(std::string_view name, std::string_view target_name, const char* mark);
 
 }  // namespace kx
 

@@ -79,34 +79,43 @@ bool MappedFile::Open(const std::filesystem::path& path, size_t record_size) {
   Close();
   if (record_size == 0) throw FileError(err::kBadRecordNumber);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      // A link planted under the name is removed, never followed.
-      if (errno == ELOOP && ::unlink(path.c_str()) == 0) continue;
+    // Whatever stands under the name goes first, unless a live run holds
+    // it: the work file is never written through a name that was there
+    // before (a link, or a file with a second name elsewhere).
+    const int old = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (old >= 0) {
+      struct stat st;
+      if (::fstat(old, &st) == 0 && S_ISREG(st.st_mode) && !HoldTempFile(old, path)) {
+        // Held by a live run: its file, not ours. One that went from under
+        // the name in the meantime is tried again.
+        struct stat named;
+        const bool same =
+            ::lstat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino;
+        ::close(old);
+        if (same) return false;
+        continue;
+      }
+      // Removed while held, so a run making the file in this moment finds
+      // it gone and makes its own.
+      const int removed = ::unlink(path.c_str());
+      const int e = errno;
+      ::close(old);
+      if (removed != 0 && e != ENOENT) throw FileError(FileErrorFromErrno(e));
+    } else if (errno == ELOOP || errno == ENXIO || errno == EISDIR) {
+      // A link or a special file planted under the name is removed, never
+      // followed.
+      if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw FileError(err::kBadFileMode);
+    } else if (errno != ENOENT) {
       throw FileError(FileErrorFromErrno(errno));
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      // Anything else under the name (a FIFO, a device node) goes too.
-      ::close(fd);
-      if (::unlink(path.c_str()) == 0) continue;
-      throw FileError(err::kBadFileMode);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;  // made by another run in the meantime
+      throw FileError(FileErrorFromErrno(errno));
     }
     if (!HoldTempFile(fd, path)) {
-      // Held by a live run: its file, not ours. One that went from under
-      // the name in the meantime is tried again.
-      struct stat named;
-      const bool same = ::lstat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino;
       ::close(fd);
-      if (same) return false;
       continue;
-    }
-    // A file that no live run holds was left by one that is gone: what it
-    // held is dropped and the file is this run's now.
-    if (::ftruncate(fd, 0) != 0) {
-      const int e = errno;
-      ::close(fd);
-      throw FileError(FileErrorFromErrno(e));
     }
     fd_ = fd;
     writable_ = true;

@@ -30,8 +30,10 @@ class MappedFile {
   void OpenReadOnly(const std::filesystem::path& path, size_t record_size, int64_t max_records);
   // Makes the file anew for reading and writing, as a work file of this
   // run: it is held (an exclusive flock) until closed. An old file under the
-  // name that no live run holds is emptied and taken over; a link or other
-  // non-file there is removed, never followed. Returns false, touching
+  // name that no live run holds is removed and a new one created in its
+  // place (exclusively), so nothing is ever written through a name that was
+  // there before; a link or other non-file there is removed, never
+  // followed. Returns false, touching
   // nothing, when another live run holds the file. No record is writable
   // until Reserve. Throws FileError.
   bool Open(const std::filesystem::path& path, size_t record_size);

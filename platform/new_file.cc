@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/fault_injection.h"
@@ -50,6 +53,31 @@ void WriteAll(int fd, std::string_view bytes, uint64_t offset, bool positioned) 
 
 }  // namespace
 
+mode_t UserUmask() {
+  // Read where the system shows it, so the process-wide umask is never
+  // changed, not even for a moment.
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      unsigned value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        std::fclose(status);
+        return static_cast<mode_t>(value & 0777);
+      }
+    }
+    std::fclose(status);
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+std::optional<mode_t> FileMode(const std::filesystem::path& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return st.st_mode & 0777;
+}
+
 void SyncFolder(const std::filesystem::path& folder) {
   int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
@@ -63,6 +91,8 @@ NewFile::~NewFile() { Abandon(); }
 NewFile::NewFile(NewFile&& other) noexcept
     : fd_(other.fd_),
       live_slot_(other.live_slot_),
+      mode_(other.mode_),
+      group_(other.group_),
       flushed_(other.flushed_),
       size_(other.size_),
       target_(std::move(other.target_)),
@@ -78,6 +108,8 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
     Abandon();
     fd_ = other.fd_;
     live_slot_ = other.live_slot_;
+    mode_ = other.mode_;
+    group_ = other.group_;
     flushed_ = other.flushed_;
     size_ = other.size_;
     target_ = std::move(other.target_);
@@ -90,19 +122,35 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
   return *this;
 }
 
-void NewFile::Create(const std::filesystem::path& target) {
+void NewFile::Create(const std::filesystem::path& target, const NewFileOptions& options) {
   Abandon();
   target_ = target;
   size_ = 0;
+  // The mode the file will have: the old file's, or what the umask gives a
+  // new one.
+  mode_ = 0644 & ~UserUmask();
+  group_ = static_cast<gid_t>(-1);
+  struct stat old;
+  if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    // A file the user may not write in place is not replaced either.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) throw FileError(FileErrorFromErrno(errno));
+    mode_ = old.st_mode & 0777;
+    if (old.st_gid != ::getegid()) group_ = old.st_gid;
+  }
+  if (options.most_open) mode_ &= ~static_cast<mode_t>(077) | (*options.most_open & 077);
+  const char* const mark = options.for_commit ? kCommitTempMark : kNewTempMark;
   // What a run that is gone left of this name would otherwise fill the
-  // drive for ever: nobody lists these names.
-  RemoveStaleTempFiles(target);
+  // drive for ever: nobody lists these names. A commit's are left to the
+  // commit's recovery, which knows whether a record still names them.
+  RemoveStaleTempFiles(target, kNewTempMark);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path temp = target;
-    temp += ".new~" + RandomSuffix();
+    temp += mark + RandomSuffix();
     // Noted before it exists, so a signal the moment it is made removes it.
     const int slot = NoteLiveTempFile(temp);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // Only the owner may read it while it is written; it takes its mode
+    // when it is complete.
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       // Held from now on, so no other run takes it for stale; one that did
       // in the moment before has removed it, and another name is made.
@@ -135,8 +183,18 @@ void NewFile::WriteAt(uint64_t offset, std::string_view bytes) {
   if (offset + bytes.size() > size_) size_ = offset + bytes.size();
 }
 
+void NewFile::ApplyMode() {
+  // The group first: a change of owner may clear mode bits. Where the
+  // user may not give the file the old group, the group's bits go, so that
+  // what only that group could read is not opened to the user's own.
+  mode_t mode = mode_;
+  if (group_ != static_cast<gid_t>(-1) && ::fchown(fd_, static_cast<uid_t>(-1), group_) != 0) mode &= ~static_cast<mode_t>(070);
+  ::fchmod(fd_, mode);
+}
+
 void NewFile::Flush() {
   if (fd_ < 0) throw FileError(err::kBadFileNumber);
+  ApplyMode();
   if (::fsync(fd_) != 0) {
     int e = errno;
     Abandon();
@@ -185,6 +243,22 @@ bool NewFile::CommitNew(const std::filesystem::path& name) {
   target_ = name;
   SyncFolder(name.parent_path());
   return true;
+}
+
+void NewFile::Seal() {
+  if (flushed_) return;
+  Flush();
+  flushed_ = true;
+}
+
+void NewFile::Keep() {
+  ForgetLiveTempFile(live_slot_);
+  live_slot_ = -1;
+}
+
+void NewFile::LetGo() {
+  if (fd_ < 0) return;
+  Named();
 }
 
 void NewFile::Abandon() {

@@ -12,14 +12,38 @@
 // listing ever shows them. The temporary file is held (an exclusive flock)
 // by its run and removed when the run ends by a signal; one left by a run
 // that is gone is removed by the next Create for the same target.
+//
+// The new file keeps the privacy of the one it replaces: it is written with
+// the owner's bits only, and takes the permission bits (and, where the user
+// may give it, the group) of the old file as it is put in place; a file
+// that did not exist takes the user's umask. A file made from a database (a
+// copy, an export, a list file) may be told the mode it must never be more
+// open than (the source's data file): its group and other bits are then
+// only those that mode has too. A file the user could not write in place is
+// never replaced: Create refuses it as Protected Disk (70), and so does a
+// disk that cannot be written.
 #ifndef KX_PLATFORM_NEW_FILE_H_
 #define KX_PLATFORM_NEW_FILE_H_
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace kx {
+
+struct NewFileOptions {
+  // The mode of the file this one is made from: the new file's group and
+  // other bits never pass it.
+  std::optional<mode_t> most_open;
+  // Written for a database commit (common/database_commit.h): its temporary
+  // name is "NAME.EXT.cmt~" and six random characters, which only the
+  // commit's own recovery removes when it is left over, since a commit
+  // record may still name it.
+  bool for_commit = false;
+};
 
 class NewFile {
  public:
@@ -30,8 +54,9 @@ class NewFile {
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
-  // Creates the temporary file for `target`. Throws FileError.
-  void Create(const std::filesystem::path& target);
+  // Creates the temporary file for `target`. Throws FileError (70 when the
+  // target cannot be written in place).
+  void Create(const std::filesystem::path& target, const NewFileOptions& options = {});
   bool is_open() const { return fd_ >= 0; }
   const std::filesystem::path& target() const { return target_; }
   const std::filesystem::path& temp_path() const { return temp_; }
@@ -54,6 +79,16 @@ class NewFile {
   // Removes the temporary file; the target is untouched.
   void Abandon();
 
+  // For a database commit, which puts several new files in place under one
+  // record. Seal flushes the file and gives it its mode, keeping it held;
+  // on failure throws FileError, and the temporary file is removed. Keep:
+  // a stopping signal no longer removes it (a commit record names it).
+  // LetGo: the file is closed and forgotten where it stands (the commit
+  // renamed it over its target, or left it to the record's recovery).
+  void Seal();
+  void Keep();
+  void LetGo();
+
  private:
   // Flushes the bytes to the device, keeping the file open (and so held,
   // see live_temp_files.h) until it has its name; on failure removes the
@@ -62,8 +97,13 @@ class NewFile {
   // After the temporary file was given its name: closes it and forgets it.
   void Named();
 
+  // Gives the file the mode (and group) worked out at Create.
+  void ApplyMode();
+
   int fd_ = -1;
   int live_slot_ = -1;    // see live_temp_files.h
+  mode_t mode_ = 0600;    // the mode the file takes before it is named
+  gid_t group_ = static_cast<gid_t>(-1);  // the old file's group, or -1
   bool flushed_ = false;  // flushed, waiting for a free name (CommitNew)
   uint64_t size_ = 0;
   std::filesystem::path target_;
@@ -72,6 +112,13 @@ class NewFile {
 
 // Flushes a folder's entries (a new or renamed file's name) to the device.
 void SyncFolder(const std::filesystem::path& folder);
+
+// The permission bits of a regular file standing under `path` (no link
+// followed); nothing when there is none. For NewFileOptions::most_open.
+std::optional<mode_t> FileMode(const std::filesystem::path& path);
+
+// The user's umask.
+mode_t UserUmask();
 
 }  // namespace kx
 

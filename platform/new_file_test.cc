@@ -14,6 +14,7 @@
 #include "platform/drives.h"
 #include "platform/fault_injection.h"
 #include "platform/file_error.h"
+#include "testing/child_process.h"
 
 namespace kx {
 namespace {
@@ -225,6 +226,93 @@ TEST_F(NewFileTest, StaleTemporariesOfTheNameGoAndLiveOnesStay) {
   live.Commit();
   EXPECT_EQ(Slurp(target), "live");
   ::close(held);
+}
+
+mode_t ModeOf(const std::filesystem::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// A file written anew keeps the permission bits of the one it replaces; a
+// new one takes the umask's; one made from a database is never more open
+// than the mode it is told. While it is written only its owner may read it.
+TEST_F(NewFileTest, ANewFileKeepsThePrivacyOfTheFileItReplaces) {
+  const mode_t umask_mode = 0644 & ~UserUmask();
+  const struct Case {
+    const char* what;
+    std::optional<mode_t> old_mode;   // nothing: no old file
+    std::optional<mode_t> most_open;
+    mode_t expected;
+  } cases[] = {
+      {"a private file", 0600, std::nullopt, 0600},
+      {"a file for its group", 0640, std::nullopt, 0640},
+      {"a file open to all", 0666, std::nullopt, 0666},
+      {"a new file", std::nullopt, std::nullopt, umask_mode},
+      {"a new file made from a private one", std::nullopt, 0600, 0600},
+      {"a new file made from a group's one", std::nullopt, 0640, umask_mode & 0740},
+      {"an open file replaced from a private one", 0644, 0600, 0600},
+      {"a private file replaced from an open one", 0600, 0644, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path target = drive() / "OUT.LST";
+    std::filesystem::remove(target);
+    if (c.old_mode) {
+      Put(target, "old");
+      ASSERT_EQ(::chmod(target.c_str(), *c.old_mode), 0);
+    }
+    NewFile file;
+    file.Create(target, NewFileOptions{.most_open = c.most_open});
+    file.Append("new");
+    EXPECT_EQ(ModeOf(file.temp_path()), 0600u) << "while it is written";
+    file.Commit();
+    EXPECT_EQ(Slurp(target), "new");
+    EXPECT_EQ(ModeOf(target), c.expected);
+  }
+}
+
+// As a user who is not root: a file the user may not write is never
+// replaced ("Protected Disk."), and an old file's group that the user may
+// not give the new one takes its group's bits along.
+TEST_F(NewFileTest, AFileTheUserMayNotWriteIsNeverReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
+  std::filesystem::permissions(root_, std::filesystem::perms::all);
+  std::filesystem::permissions(drive(), std::filesystem::perms::all);
+  const std::filesystem::path locked = drive() / "CL.DTA", grouped = drive() / "CL.INX";
+  Put(locked, "old data");
+  Put(grouped, "old index");
+  ASSERT_EQ(::chown(locked.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  ASSERT_EQ(::chown(grouped.c_str(), 65534, 0), 0);
+  ASSERT_EQ(::chmod(grouped.c_str(), 0660), 0);
+  const ChildResult child = RunInChild([&] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    std::string out;
+    try {
+      NewFile file;
+      file.Create(locked);
+      out = "created";
+    } catch (const FileError& e) {
+      out = std::to_string(e.number()) + " " + e.what();
+    }
+    NewFile index;
+    index.Create(grouped);
+    index.Append("new index");
+    index.Commit();
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+    ::_exit(0);
+  });
+  ASSERT_EQ(child.exit_status, 0);
+  EXPECT_EQ(child.output, "70 Protected Disk.");
+  EXPECT_EQ(Slurp(locked), "old data");
+  EXPECT_EQ(ModeOf(locked), 0444u);
+  EXPECT_EQ(Slurp(grouped), "new index");
+  struct stat st;
+  ASSERT_EQ(::stat(grouped.c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the group's bits go with the group";
+  EXPECT_EQ(FolderNames(drive()), (std::vector<std::string>{"CL.DTA", "CL.INX"}));
 }
 
 }  // namespace

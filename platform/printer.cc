@@ -26,6 +26,8 @@ int OpenPrinterFile(const std::filesystem::path& path) {
   try {
     return OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND);
   } catch (const FileError& e) {
+    // A printer file with a second name is named, as a link is.
+    if (e.number() == err::kSecondLink) throw;
     if (e.number() != err::kNotRegularFile) throw FileError(err::kDeviceIoError);
   }
   // No O_CREAT: a dangling link creates nothing.

@@ -24,6 +24,12 @@ void CheckRegularFile(int fd, const std::filesystem::path& path) {
   if (!S_ISREG(st.st_mode)) throw FileError(err::kNotRegularFile, ShownFileName(path));
 }
 
+void CheckSingleLink(int fd, const std::filesystem::path& path) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) throw FileError(FileErrorFromErrno(errno));
+  if (st.st_nlink > 1) throw FileError(err::kSecondLink, ShownFileName(path));
+}
+
 int OpenRegularFile(const std::filesystem::path& path, int flags, mode_t mode) {
   int fd;
   do {
@@ -40,6 +46,7 @@ int OpenRegularFile(const std::filesystem::path& path, int flags, mode_t mode) {
   }
   try {
     CheckRegularFile(fd, path);
+    if ((flags & O_ACCMODE) != O_RDONLY) CheckSingleLink(fd, path);
   } catch (...) {
     ::close(fd);
     throw;

@@ -4,6 +4,12 @@
 // appear wherever it points), and never as a FIFO, a device or a folder
 // (which could make a read wait for ever or never end). The open itself
 // never waits: a FIFO is opened without blocking and refused.
+//
+// A file opened for writing must also stand under this one name: a file with
+// a second hard link (one made into another folder, a snapshot made with
+// hard links) is refused for writing, since a write in place would change
+// the other file as well. It may still be read. Files written anew (see
+// NewFile) replace the name and leave the other file as it was.
 #ifndef KX_PLATFORM_REGULAR_FILE_H_
 #define KX_PLATFORM_REGULAR_FILE_H_
 
@@ -17,11 +23,15 @@ namespace kx {
 // Opens `path` with the open(2) `flags` (O_RDONLY, O_RDWR, O_CREAT, ...) and
 // returns the descriptor, which blocks as usual from then on. Throws
 // FileError: 75 (Not a Regular File, naming the file) for a link or any
-// other kind of file, the errno's number for the rest (53 when missing).
+// other kind of file, 76 (Has a Second Link, naming the file) for a file
+// opened for writing that has another name too, the errno's number for the
+// rest (53 when missing).
 int OpenRegularFile(const std::filesystem::path& path, int flags, mode_t mode = 0644);
 
 // Throws FileError 75 naming the file unless `fd` is a regular file.
 void CheckRegularFile(int fd, const std::filesystem::path& path);
+// Throws FileError 76 naming the file when `fd` has more than one link.
+void CheckSingleLink(int fd, const std::filesystem::path& path);
 
 // How the file is named to the user: "A:NAME.EXT" for a file of a drive
 // folder, the bare name for a file of the data root.

@@ -18,9 +18,11 @@
 #include <sstream>
 #include <string>
 
+#include "platform/database_lock.h"
 #include "platform/drives.h"
 #include "platform/file_error.h"
 #include "platform/mapped_file.h"
+#include "platform/new_file.h"
 #include "platform/printer.h"
 #include "platform/random_file.h"
 #include "platform/text_file_reader.h"
@@ -197,6 +199,68 @@ TEST_F(PlantedFileTest, ThePrinterFileIsARegularFileOrAPrinterPort) {
     EXPECT_EQ(result, kind == Planted::kDevice ? "opened" : "75 LPT1.PRN: Not a Regular File") << what;
     ExpectOutsideUntouched(what);
     fs::remove_all(root_ / "LPT1.PRN");
+  }
+}
+
+// A file a program writes in place, with a second name outside the data
+// folder (a hard link): the write is refused with a message naming it and
+// the outside file keeps its bytes; it may still be read. The sort's work
+// file and a file written anew replace the name instead, and the outside
+// file keeps its bytes too.
+TEST_F(PlantedFileTest, AFileWithASecondLinkIsNeverWrittenThroughIt) {
+  ::unsetenv("KX_PRINTER");
+  const Drives drives(root_);
+  const struct Case {
+    const char* what;
+    const char* name;  // in drive A, or the data folder for LPT1.PRN
+    std::function<void()> write;
+    std::string result;  // what the child met
+  } cases[] = {
+      {"the data file opened for writing", "A/CL.DTA", [&] {
+         RandomFile file;
+         file.Open(root_ / "A" / "CL.DTA", 10);
+         file.Write(1, std::string(10, 'X'));
+       }, "76 A:CL.DTA: Has a Second Link"},
+      {"the index opened for writing", "A/CL.INX", [&] {
+         RandomFile file;
+         file.Open(root_ / "A" / "CL.INX", 6);
+       }, "76 A:CL.INX: Has a Second Link"},
+      {"the lock file", "A/CL.LCK", [&] {
+         DatabaseLocks locks;
+         locks.Lock(drives, "A:CL", LockMode::kExclusive);
+       }, "76 A:CL.LCK: Has a Second Link"},
+      {"the printer file", "LPT1.PRN", [&] {
+         std::unique_ptr<Printer> printer = MakeSystemPrinter(root_);
+         printer->Write("LABEL\r\n");
+         printer->Finish();
+       }, "76 LPT1.PRN: Has a Second Link"},
+      {"the data file read", "A/CL.DTA", [&] {
+         RandomFile file;
+         file.OpenReadOnly(root_ / "A" / "CL.DTA", 10);
+         if (file.Read(1) != "precious\r\n") throw FileError(err::kDeviceIoError);
+       }, "opened"},
+      {"an old sort work file", "A/SORTWORK.$$$", [&] {
+         MappedFile work;
+         if (!work.Open(root_ / "A" / "SORTWORK.$$$", 4)) throw FileError(err::kFileExists);
+         work.Reserve(2);
+         work.Write(1, "KEYS");
+         struct stat st;
+         if (::stat((root_ / "A" / "SORTWORK.$$$").c_str(), &st) != 0 || st.st_nlink != 1) {
+           throw FileError(err::kSecondLink);
+         }
+       }, "opened"},
+      {"a file written anew", "A/CL.INX", [&] { drives.WriteFileAtomic("A:CL.INX", "new index"); }, "opened"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path linked = root_ / c.name;
+    fs::create_hard_link(outside_ / "PRECIOUS.TXT", linked);
+    EXPECT_EQ(OpenInChild(c.write), c.result);
+    ExpectOutsideUntouched(c.what);
+    if (c.result == "opened" && std::string(c.what) != "the data file read") {
+      EXPECT_EQ(fs::hard_link_count(outside_ / "PRECIOUS.TXT"), 1u) << "the name was made anew";
+    }
+    fs::remove(linked);
   }
 }
 

@@ -133,7 +133,9 @@ PrintProgram::Start PrintProgram::StartUp() {
     case OpenRefusal::kInUse: return Start::kInUse;
     case OpenRefusal::kUnreadable:
     case OpenRefusal::kLockUnusable:
-      start_problem_ = opened.problem;
+    case OpenRefusal::kUnfinishedChange:
+    case OpenRefusal::kReadOnly:
+      start_problem_ = RefusalMessage(opened);
       return Start::kUnreadable;
     case OpenRefusal::kWrongCode:
     case OpenRefusal::kNone: break;

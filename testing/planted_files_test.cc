@@ -1,6 +1,7 @@
 // A hostile name planted in a drive folder, met by each program at the file
 // it opens there: a link to a file outside the data folder, a dangling link,
-// a FIFO, a link to /dev/zero or a folder. The program tells the user, never
+// a FIFO, a link to /dev/zero, a folder or a second name (a hard link) of a
+// file outside. The program tells the user, never
 // writes through the name, never creates what a link points to, never waits
 // on a FIFO and never reads an endless device.
 #include <signal.h>
@@ -34,7 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Planted { kLinkOutside, kDanglingLink, kFifo, kLinkToZero, kFolder, kOversized };
+enum class Planted { kLinkOutside, kDanglingLink, kFifo, kLinkToZero, kFolder, kOversized, kSecondName };
 
 // What the user saw: the error that ended the program and the screen, or
 // the lines of a line program.
@@ -66,6 +67,8 @@ const char kAdd[] = "ADD{ENTER}GREEN{ENTER}DALLAS{ENTER}75201{ENTER}Y{ENTER}";
 
 std::vector<Case> Cases() {
   auto base_add = [](HeadlessMachine& m) { return RunBase(m, kAdd); };
+  // A refusal that asks for the database again stays on the screen.
+  auto base_open = [](HeadlessMachine& m) { return RunBase(m, ""); };
   auto fix = [](HeadlessMachine& m) { return m.RunLinesShown(KxFix, "A\nCLIENTS\n"); };
   auto merge = [](HeadlessMachine& m) { return RunUtil(m, "5{ENTER}a{ENTER}clients{ENTER}a{ENTER}more{ENTER}"); };
   auto label = [](const char* name) {
@@ -100,6 +103,13 @@ std::vector<Case> Cases() {
        "Cannot open A:FIFO.LST: Not a Regular File"},
       {"import input", "IN.TXT", Planted::kFifo, import, "A:IN.TXT: Not a Regular File"},
       {"import input", "IN.TXT", Planted::kLinkToZero, import, "A:IN.TXT: Not a Regular File"},
+      // A file written in place is refused for writing; one written anew
+      // takes the name from the outside file.
+      {"add, data file", "CLIENTS.DTA", Planted::kSecondName, base_add, "A:CLIENTS.DTA: Has a Second Link"},
+      {"add, index", "CLIENTS.INX", Planted::kSecondName, base_add, "A:CLIENTS.INX: Has a Second Link"},
+      {"open, lock file", "CLIENTS.LCK", Planted::kSecondName, base_open, "A:CLIENTS.LCK: Has a Second Link"},
+      {"merge into, data file", "CLIENTS.DTA", Planted::kSecondName, merge, "A:CLIENTS.DTA: Has a Second Link"},
+      {"repair, data file", "CLIENTS.DTA", Planted::kSecondName, fix, "Index created successfully."},
   };
 }
 
@@ -111,6 +121,7 @@ const char* KindName(Planted kind) {
     case Planted::kLinkToZero: return "a link to /dev/zero";
     case Planted::kFolder: return "a folder";
     case Planted::kOversized: return "larger than the format allows";
+    case Planted::kSecondName: return "a second name of a file outside";
   }
   return "";
 }
@@ -137,6 +148,7 @@ TEST(PlantedFiles, EveryProgramRefusesALinkOrSpecialFileAndChangesNothingOutside
       case Planted::kLinkToZero: fs::create_symlink("/dev/zero", at); break;
       case Planted::kFolder: fs::create_directory(at); break;
       case Planted::kOversized: std::ofstream(at, std::ios::binary) << std::string(20000, 'N'); break;
+      case Planted::kSecondName: fs::create_hard_link(outside / "PRECIOUS", at); break;
     }
 
     // In a child that an alarm ends: a wait on the FIFO or an endless read

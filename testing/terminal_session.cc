@@ -89,6 +89,8 @@ void TerminalSession::LogOutput(const std::filesystem::path& file) {
   RunCommand("tmux -L " + socket_ + " pipe-pane -o -t kx " + Quoted("cat >> " + Quoted(file.string())));
 }
 
+void TerminalSession::Close() { RunCommand("tmux -L " + socket_ + " kill-session -t kx 2>/dev/null"); }
+
 void TerminalSession::Resize(int columns, int rows) {
   RunCommand("tmux -L " + socket_ + " resize-window -t kx -x " + std::to_string(columns) + " -y " +
              std::to_string(rows));

@@ -47,6 +47,9 @@ class TerminalSession {
   void LogOutput(const std::filesystem::path& file);
   // Makes the window `columns` x `rows`.
   void Resize(int columns, int rows);
+  // Closes the terminal, as closing its window does: the programs in it
+  // lose it (and are sent the hang-up).
+  void Close();
 
  private:
   std::string socket_;

@@ -183,6 +183,10 @@ struct Site {
   std::string code;  // the access code of a protected database
   bool retried_writes = false;  // a refused write is retried once the user answers
   bool shows_number = false;    // the error is told by its number ("Error 61")
+  // The change is put in place by a database commit: a step that fails
+  // after its record is written is carried out again, and the run ends as
+  // after, with nothing to tell.
+  bool commits = false;
 };
 
 DriveState Capture(const HeadlessMachine& m, const Site& site) {
@@ -343,7 +347,7 @@ std::vector<Site> Sites() {
        }, [](HeadlessMachine& m) { return RunUtil(m, "5{ENTER}a{ENTER}clients{ENTER}a{ENTER}more{ENTER}"); },
        Judge::kDatabase, {"CLIENTS.INX"}, {}, kDb, "", false, true},
       {"repair", DamagedClients, [](HeadlessMachine& m) { return RunLines(m, KxFix, "A\nCLIENTS\n"); },
-       Judge::kRepair, {}},
+       Judge::kRepair, {"CLIENTS.DTA", "CLIENTS.INX"}, {}, kDb, "", false, false, true},
   };
 }
 
@@ -393,7 +397,9 @@ TEST(WriteFaults, EveryFailingOperationLeavesTheFilesWholeAndIsReported) {
           EXPECT_EQ(n, ops + 1) << "a run without the failure counted other operations";
           break;
         }
-        EXPECT_EQ(Whole(Capture(m, site), before, after, site.judge, site.files, site.may_remain), "");
+        const DriveState now = Capture(m, site);
+        EXPECT_EQ(Whole(now, before, after, site.judge, site.files, site.may_remain), "");
+        if (site.commits && now.files == after.files) continue;
         // A report, list file or clone whose write is refused asks for the
         // device to be made ready and tries again.
         const bool retry = site.retried_writes && told.find("Make output device ready, then") != std::string::npos;

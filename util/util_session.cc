@@ -113,7 +113,9 @@ bool UtilSession::Refused(const OpenedDatabase& opened) {
     case OpenRefusal::kNone: return false;
     case OpenRefusal::kInUse:
     case OpenRefusal::kUnreadable:
-    case OpenRefusal::kLockUnusable: Fail(RefusalMessage(opened)); break;
+    case OpenRefusal::kLockUnusable:
+    case OpenRefusal::kUnfinishedChange:
+    case OpenRefusal::kReadOnly: Fail(RefusalMessage(opened)); break;
     case OpenRefusal::kMissing:
     case OpenRefusal::kWrongCode:
     case OpenRefusal::kDamaged: Fail("Incorrect access code."); break;
