@@ -18,7 +18,7 @@ const ProgramInfo kKxExporInfo{
     .command = "kx-expor",
     .summary = "Writes a database to a mail-merge, cell, DIF, text or CSV file;\n"
                "reached from kx-base (EXP) or kx-util, or given a database and a format.",
-    .job_forms = "A:CLIENTS --format mailmerge|cells|dif|text|csv [--output B:|FILE|-]",
+    .job_forms = "A:CLIENTS --format FORMAT [--output B:|FILE|-]",
     .job_options =
         "  A:CLIENTS          the database to export (drive, colon, name)\n"
         "  --format FORMAT    mailmerge (NAME.WS), cells (NAME.VC), dif (NAME.DIF),\n"

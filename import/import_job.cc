@@ -20,7 +20,7 @@ namespace kx {
 const ProgramInfo kKxImporInfo{
     .command = "kx-impor",
     .summary = "Fills a defined database from a mail-merge, text, DIF or CSV file.",
-    .job_forms = "B:IN.CSV A:CLIENTS --format mailmerge|text|dif|csv [--add|--replace]",
+    .job_forms = "B:IN.CSV A:CLIENTS --format FORMAT [--add | --replace]",
     .job_options =
         "  B:IN.CSV           the input file: a file of a drive, or a path\n"
         "  A:CLIENTS          the database to fill (drive, colon, name)\n"
