@@ -200,7 +200,18 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
       {"kx-base, export to .CSV (terminal)", "sqlite3 .mode csv export", {}, {}, {}, {}},
       {"kx-sort --key CITY (command line)", "sort -k1,1 of the keys (LC_ALL=C)", {}, {}, {}, {}},
       {"kx-util copy (command line)", "cp + sync of the data file", {}, {}, {}, {}},
+      {"kx-fix A:BENCH (command line)", "cp + sync of the data file", {}, {}, {}, {}},
+      {"kx-expor --format mailmerge (command)", "sqlite3 CSV export", {}, {}, {}, {}},
+      {"kx-expor --format cells (command)", "sqlite3 CSV export", {}, {}, {}, {}},
+      {"kx-expor --format dif (command)", "sqlite3 CSV export", {}, {}, {}, {}},
+      {"kx-expor --format text (command)", "sqlite3 CSV export", {}, {}, {}, {}},
+      {"kx-expor --format csv (command)", "sqlite3 .mode csv export", {}, {}, {}, {}},
+      {"kx-impor --format csv (command line)", "sqlite3 .import --csv (heading)", {}, {}, {}, {}},
   };
+  // The first of the command-line exports; the formats in the order above.
+  constexpr size_t kFirstExportJob = 14;
+  const char* const kExportFormats[] = {"mailmerge", "cells", "dif", "text", "csv"};
+  const char* const kExportExtensions[] = {"WS", "VC", "DIF", "TXT", "CSV"};
   // The report: NAME, CITY and AMOUNT# of every record and the total; awk
   // cuts the same columns from the data file and adds the amounts.
   const size_t last = db.fields.size();
@@ -216,6 +227,9 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
   std::vector<double> open_and_quit;
   std::string terminal_printed;  // the report of the terminal run
   bool sorted_index_differs = false;  // the command line's sort against the terminal's
+  bool fixed_index_differs = false;   // the command line's repair against the dialogue's
+  std::string imported_by_dialogue;   // the data file the dialogue's CSV import wrote
+  bool csv_import_job_differs = false;
   for (int run = 0; run < runs; ++run) {
     open_and_quit.push_back(bench::TimeOnTerminal(base_run(quit_base)));
     auto cp = [&] { return bench::TimeProcess({.args = {"sh", "-c", cp_command}}); };
@@ -233,6 +247,15 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
                                                   .output = root / "fix.out", .folder = root, .may_fail = true}));
     figures[1].peers.push_back(bench::TimeProcess({.args = {"sh", "-c", cp_sync}}));
     figures[1].cps.push_back(cp());
+    const std::string fixed_index = bench::ReadAll(files[1]);
+    restore();
+
+    figures[13].ours.push_back(bench::TimeProcess(
+        {.args = {(bin / "kx-fix").string(), "-q", "A:BENCH"}, .folder = root, .may_fail = true}));
+    figures[13].peers.push_back(figures[1].peers.back());
+    figures[13].cps.push_back(cp());
+    figures[13].durable_cps.push_back(bench::TimeProcess({.args = {"sh", "-c", cp_sync_all}}));
+    if (bench::ReadAll(files[1]) != fixed_index) fixed_index_differs = true;
     restore();
 
     figures[2].ours.push_back(bench::TimeOnTerminal(base_run({{"", f7},
@@ -349,6 +372,7 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
     figures[9].peers.push_back(
         bench::TimeProcess({.args = {"sqlite3", sqlite_csv_db.string(), ".import --csv " + headed_csv.string() + " t"}}));
     figures[9].cps.push_back(cp());
+    imported_by_dialogue = bench::ReadAll(files[2]);
     restore();
 
     // CSV out, with the heading row on both sides.
@@ -366,6 +390,31 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
                                                             ".mode csv", ".output " + (root / "out-headed.csv").string(),
                                                             "SELECT * FROM t;"}}));
     figures[10].cps.push_back(cp());
+
+    // The exports as jobs from the command line, each to its file on drive
+    // B, beside the shell's CSV export of the same records.
+    for (size_t f = 0; f < 5; ++f) {
+      Figure& figure = figures[kFirstExportJob + f];
+      fs::remove(root / "B" / (std::string("BENCH.") + kExportExtensions[f]));
+      figure.ours.push_back(bench::TimeProcess({.args = {(bin / "kx-expor").string(), "-q", "A:BENCH", "--format",
+                                                         kExportFormats[f], "--output", "B:"},
+                                                .folder = root,
+                                                .may_fail = true}));
+      figure.peers.push_back(f == 4 ? figures[10].peers.back() : figures[3].peers.back());
+      figure.cps.push_back(cp());
+      figure.durable_cps.push_back(bench::TimeProcess({.args = {"sh", "-c", cp_sync_all}}));
+    }
+
+    // CSV in as a job: the records in place of those there.
+    figures[19].ours.push_back(bench::TimeProcess({.args = {(bin / "kx-impor").string(), "-q", "B:IN.CSV", "A:BENCH",
+                                                            "--format", "csv", "--replace"},
+                                                   .folder = root,
+                                                   .may_fail = true}));
+    figures[19].peers.push_back(figures[9].peers.back());
+    figures[19].cps.push_back(cp());
+    figures[19].durable_cps.push_back(bench::TimeProcess({.args = {"sh", "-c", cp_sync_all}}));
+    if (bench::ReadAll(files[2]) != imported_by_dialogue) csv_import_job_differs = true;
+    restore();
   }
 
   int failures = 0;
@@ -384,6 +433,7 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
                  bench::ReadAll(root / "csv_import.out").c_str());
     ++failures;
   }
+  // Written by the terminal run, then again by the command line's.
   if (bench::ReadAll(root / "B" / "BENCH.CSV") != bench::ReadAll(headed_csv)) {
     std::fprintf(stderr, "the CSV export differs from the CSV of the records\n");
     ++failures;
@@ -398,6 +448,18 @@ int RunSize(const Database& db, const fs::path& bin, int runs) {
   }
   if (sorted_index_differs) {
     std::fprintf(stderr, "the sort from the command line wrote another index than the terminal's\n");
+    ++failures;
+  }
+  if (fixed_index_differs) {
+    std::fprintf(stderr, "the repair from the command line wrote another index than the dialogue's\n");
+    ++failures;
+  }
+  if (csv_import_job_differs) {
+    std::fprintf(stderr, "the CSV import from the command line wrote another data file than the dialogue's\n");
+    ++failures;
+  }
+  if (bench::ReadAll(root / "B" / "BENCH.TXT") != ExportFile(ExportFormat::kText, layout, stored, 0)) {
+    std::fprintf(stderr, "the text export from the command line differs from the records\n");
     ++failures;
   }
   if (bench::ReadAll(root / "B" / "JOB.DTA") != bench::ReadAll(files[2]) ||

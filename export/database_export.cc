@@ -1,6 +1,11 @@
 #include "export/database_export.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "common/database_name.h"
+#include "platform/file_error.h"
 #include "platform/mapped_file.h"
 #include "platform/new_file.h"
 
@@ -24,6 +29,7 @@ ExportOrder ReadExportOrder(const Drives& drives, std::string_view db, const Lay
     index.Read(p, entry.data());
     Unscramble(entry, static_cast<uint16_t>(p), key);
     if (IsIndexEnd(entry)) break;
+    order.entries = p;
     if (IsDeletedEntry(entry)) continue;
     if (static_cast<int>(order.records.size()) < limit) {
       order.records.push_back(EntryRecordNumber(entry));
@@ -68,21 +74,67 @@ std::string BuildExport(const Drives& drives, std::string_view db, const Layout&
   return all;
 }
 
-void WriteExport(const Drives& drives, std::string_view db, const Layout& layout, const ScrambleKey& key,
-                 ExportFormat format, const ExportOrder& order, int cell_file_count, TextCharset charset,
-                 std::string_view file) {
-  NewFile out;
-  out.Create(drives.Resolve(file));
+namespace {
+
+// The pieces of the file brought to `charset`, each given to `write`.
+void BuildEncodedPieces(const Drives& drives, const OpenedDatabase& database, const ExportRequest& request,
+                        const ExportOrder& order, const std::function<void(std::string_view)>& write) {
   std::string encoded;
-  BuildExportPieces(drives, db, layout, key, format, order, cell_file_count, [&](std::string_view piece) {
-    if (charset == TextCharset::kCp437) {
-      out.Append(piece);
+  BuildExportPieces(drives, database.db, database.layout, database.key, request.format, order,
+                    request.cell_file_count, [&](std::string_view piece) {
+                      if (request.charset == TextCharset::kCp437) {
+                        write(piece);
+                        return;
+                      }
+                      EncodeTextInto(piece, request.charset, &encoded);
+                      write(encoded);
+                    });
+}
+
+void WriteNewFile(const Drives& drives, const OpenedDatabase& database, const ExportRequest& request,
+                  const ExportOrder& order, const std::filesystem::path& target) {
+  NewFile out;
+  // What the database keeps from other users its export keeps from them too.
+  out.Create(target, NewFileOptions{.most_open = drives.FileMode(FileSpec(database.db, ".DTA"))});
+  BuildEncodedPieces(drives, database, request, order, [&](std::string_view piece) { out.Append(piece); });
+  out.Commit();
+}
+
+[[noreturn]] void StreamFailed(std::FILE* stream) {
+  const int error = errno;
+  std::clearerr(stream);
+  throw FileError(FileErrorFromErrno(error));
+}
+
+}  // namespace
+
+std::string ExportFileName(std::string_view db, char drive, ExportFormat format) {
+  return std::string(1, drive) + ":" + BaseName(db) + "." + std::string(ExportExtension(format));
+}
+
+void RunExport(const Drives& drives, const OpenedDatabase& database, const ExportRequest& request,
+               const ExportOrder& order) {
+  switch (request.destination) {
+    case ExportDestination::kDriveFile:
+      WriteNewFile(drives, database, request, order, drives.Resolve(request.file));
+      return;
+    case ExportDestination::kOutsideFile: {
+      // Only a regular file is replaced: a link, a folder, a device or a
+      // FIFO under the name is left as it is.
+      struct stat old;
+      if (::lstat(request.path.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
+        throw FileError(err::kNotRegularFile, request.path.string());
+      }
+      WriteNewFile(drives, database, request, order, request.path);
       return;
     }
-    EncodeTextInto(piece, charset, &encoded);
-    out.Append(encoded);
-  });
-  out.Commit();
+    case ExportDestination::kStandardOutput:
+      BuildEncodedPieces(drives, database, request, order, [&](std::string_view piece) {
+        if (std::fwrite(piece.data(), 1, piece.size(), request.stream) != piece.size()) StreamFailed(request.stream);
+      });
+      if (std::fflush(request.stream) != 0) StreamFailed(request.stream);
+      return;
+  }
 }
 
 }  // namespace kx

@@ -10,6 +10,7 @@
 #include "common/field_layout.h"
 #include "common/header_file.h"
 #include "common/numeric_value.h"
+#include "common/open_database.h"
 #include "common/screen.h"
 #include "export/database_export.h"
 #include "export/export_formats.h"
@@ -57,7 +58,7 @@ class ExportProgram {
   char AskDatabaseDrive();
   std::string AskDatabaseName(char drive);
   void ShowDatabases(const std::vector<std::string>& names);
-  bool ReadChosenHeader();
+  bool OpenChosenDatabase();
   bool ExportOnce();
   void ShowFailure(const FileError& error);
   ProgramExit HandBack();
@@ -69,8 +70,7 @@ class ExportProgram {
   int width_ = 80;
   std::string handed_database_;
   std::string db_;  // the database being exported, once settled
-  ScrambleKey key_;
-  Layout layout_;
+  OpenedDatabase database_;
   bool return_to_menu_ = false;
 };
 
@@ -105,18 +105,8 @@ void ExportProgram::ChooseDatabase() {
       const char drive = AskDatabaseDrive();
       const std::string name = AskDatabaseName(drive);
       db_ = std::string(1, drive) + ":" + name;
-      // Held as a reader until the program ends; the database handed over
-      // keeps the lock it came with.
-      if (!platform_.locks.Lock(platform_.drives, db_, LockMode::kShared)) {
-        console_.Beep();
-        const std::string in_use = InUseMessage(db_);
-        db_.clear();
-        input_.Message(in_use);
-        continue;
-      }
-      if (ReadChosenHeader()) return;
+      if (OpenChosenDatabase()) return;
       db_.clear();
-      input_.Message("Incorrect security code.");
     } catch (const SpecificationError& e) {
       db_.clear();
       input_.Message(e.message);
@@ -162,26 +152,42 @@ void ExportProgram::ShowDatabases(const std::vector<std::string>& names) {
   }
 }
 
-// The code check, for every database: the header read (unscrambled with the
-// typed code in a protected one) must give field lengths of 1 to 65.
-bool ExportProgram::ReadChosenHeader() {
-  key_ = ScrambleKey{};
-  if (IsProtectedName(db_)) {
-    std::string code = EnterAccessCode(console_, "Access code:", 65);
-    key_ = DeriveKey(code);
-    WipeString(code);
+// Held as a reader until the program ends; the database handed over keeps
+// the lock it came with. The code check, for every database: the header
+// read (unscrambled with the typed code in a protected one) must give field
+// lengths of 1 to 65. False, the user told why, to ask for a database again.
+bool ExportProgram::OpenChosenDatabase() {
+  database_ = OpenDatabase(platform_.drives, platform_.locks, db_, LockMode::kShared, [this] {
+    ScrambleKey key;
+    if (IsProtectedName(db_)) {
+      std::string code = EnterAccessCode(console_, "Access code:", 65);
+      key = DeriveKey(code);
+      WipeString(code);
+    }
+    return key;
+  });
+  switch (database_.refusal) {
+    case OpenRefusal::kNone: break;
+    case OpenRefusal::kInUse:
+      console_.Beep();
+      input_.Message(RefusalMessage(database_));
+      return false;
+    case OpenRefusal::kWrongCode:
+    case OpenRefusal::kDamaged:
+      input_.Message("Incorrect security code.");
+      return false;
+    case OpenRefusal::kMissing: throw SpecificationError{};
+    case OpenRefusal::kUnreadable:
+    case OpenRefusal::kLockUnusable:
+    case OpenRefusal::kUnfinishedChange:
+    case OpenRefusal::kReadOnly: throw SpecificationError{RefusalMessage(database_)};
   }
-  HeaderReadResult header = ReadHeader(platform_.drives, db_, key_);
-  if (header.status == HeaderStatus::kMissing) throw SpecificationError{};
-  if (header.status == HeaderStatus::kUnreadable) throw SpecificationError{header.problem};
-  if (header.status != HeaderStatus::kOk) return false;
-  layout_ = MakeLayout(std::move(header.fields));
-  ctx_.field_count = static_cast<int16_t>(layout_.field_count());
-  ctx_.record_length = static_cast<int16_t>(layout_.record_length);
-  ctx_.entry_size = static_cast<int16_t>(layout_.entry_size);
+  const Layout& layout = database_.layout;
+  ctx_.field_count = static_cast<int16_t>(layout.field_count());
+  ctx_.record_length = static_cast<int16_t>(layout.record_length);
+  ctx_.entry_size = static_cast<int16_t>(layout.entry_size);
   for (size_t i = 1; i < ctx_.field_lengths.size(); ++i) {
-    ctx_.field_lengths[i] =
-        static_cast<int16_t>(i <= layout_.fields.size() ? layout_.fields[i - 1].length : 0);
+    ctx_.field_lengths[i] = static_cast<int16_t>(i <= layout.fields.size() ? layout.fields[i - 1].length : 0);
   }
   return true;
 }
@@ -209,12 +215,16 @@ bool ExportProgram::ExportOnce() {
       FormatOfKey(input_.Ask(InputRequest{"(M,V,D,T,C):", "MMmmVVvvDDddTTttCCcc", 101, true})[0]);
   return_to_menu_ = true;
   const char drive = input_.AskDrive("Which drive for output file:");
-  const std::string file = std::string(1, drive) + ":" + BaseName(db_) + "." + std::string(ExportExtension(format));
+  ExportRequest request;
+  request.format = format;
+  request.file = ExportFileName(db_, drive, format);
+  request.charset = platform_.text_charset;
+  const std::string& file = request.file;
 
   ExportOrder order;
   try {
     if (format == ExportFormat::kDif) {
-      order = ReadExportOrder(platform_.drives, db_, layout_, key_, ExportRecordLimit(format));
+      order = ReadExportOrder(platform_.drives, db_, database_.layout, database_.key, ExportRecordLimit(format));
       const int count = static_cast<int>(order.records.size());
       ctx_.record_count = static_cast<int16_t>(count);
       // Written as a line of its own: the screen moves up and the count
@@ -225,9 +235,10 @@ bool ExportProgram::ExportOnce() {
     if (format != ExportFormat::kText) input_.Message("Put output disk in " + std::string(1, drive) + ": &");
     WriteAt(console_, 10, width_ / 2 - 7, "Processing...");
     if (format != ExportFormat::kDif) {
-      order = ReadExportOrder(platform_.drives, db_, layout_, key_, ExportRecordLimit(format));
+      order = ReadExportOrder(platform_.drives, db_, database_.layout, database_.key, ExportRecordLimit(format));
     }
-    WriteExport(platform_.drives, db_, layout_, key_, format, order, ctx_.record_count, platform_.text_charset, file);
+    request.cell_file_count = ctx_.record_count;
+    RunExport(platform_.drives, database_, request, order);
   } catch (const FileError& error) {
     ShowFailure(error);
     return false;

@@ -15,14 +15,24 @@
 // Escape before a format is chosen hands back at once; after a format is
 // chosen it shows the format menu again, once (Escape there hands back), so
 // further files can be written from the same database.
+//
+// Given a database and a format on the command line it writes the file with
+// no question: "kx-expor A:CLIENTS --format csv --output B:".
 #ifndef KX_EXPORT_KX_EXPOR_H_
 #define KX_EXPORT_KX_EXPOR_H_
 
+#include "common/job.h"
 #include "common/program.h"
+#include "common/program_arguments.h"
 
 namespace kx {
 
+extern const ProgramInfo kKxExporInfo;
+
 ProgramExit RunKxExpor(Platform& platform, ChainContext& context);
+
+// The same export from the command line (export_job.cc).
+int KxExporJob(JobHost& host, int argc, const char* const* argv);
 
 }  // namespace kx
 

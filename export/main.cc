@@ -1,6 +1,5 @@
 #include "export/kx_expor.h"
 
 int main(int argc, char** argv) {
-  return kx::RunProgramMain(argc, argv, {"kx-expor", "Writes a database to a mail-merge, cell, DIF or text file."},
-                            kx::RunKxExpor);
+  return kx::RunProgramMain(argc, argv, kx::kKxExporInfo, kx::RunKxExpor, kx::KxExporJob);
 }

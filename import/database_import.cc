@@ -273,17 +273,39 @@ ImportResult ImportDatabase(const Drives& drives, std::string_view db, const Lay
   return result;
 }
 
-ImportResult ImportFile(const Drives& drives, std::string_view input_file, std::string_view db,
-                        const Layout& layout, const ScrambleKey& key, ImportFormat format, ImportMode mode) {
-  const std::filesystem::path path = drives.Resolve(input_file);
+ImportResult RunImport(const Drives& drives, const OpenedDatabase& database, const ImportRequest& request) {
   TextCharset charset;
   {
-    FileLineSource look(path);
+    FileLineSource look(request.path);
     charset = DetectInputCharset(look);
   }
-  FileLineSource file(path);
-  RecordReader reader(file, format, layout, charset);
-  return ImportDatabase(drives, db, layout, key, reader, mode);
+  FileLineSource file(request.path);
+  RecordReader reader(file, request.format, database.layout, charset);
+  return ImportDatabase(drives, database.db, database.layout, database.key, reader, request.mode);
+}
+
+std::vector<std::string> ImportChangeLines(const ImportResult& result) {
+  std::vector<std::string> lines;
+  const ImportChanges& c = result.changes;
+  if (c.heading_rows > 0) {
+    lines.push_back("Heading rows skipped (the field names and their ruler):" + NumberText(c.heading_rows));
+  }
+  if (!result.columns_left_out.empty()) {
+    AppendList(lines, "Columns left out (no field has their name):", result.columns_left_out);
+  }
+  if (!result.fields_not_named.empty()) {
+    AppendList(lines, "Fields no column names (left blank):", result.fields_not_named);
+  }
+  AppendCount(lines, "Values cut to fit their field:", c.cut);
+  AppendCount(lines, "Numbers rounded to fit their field:", c.rounded);
+  AppendCount(lines, "Line breaks inside values, each made one blank:", c.line_breaks);
+  AppendCount(lines, "Values past the last field or column, left out:", c.extra);
+  AppendCount(lines, "First characters \"/\" or \"\\\" stored as \"@\":", c.mended);
+  if (c.replaced.count > 0) {
+    lines.push_back("Characters replaced:" + NumberText(c.replaced.count) +
+                    " (not in code page 437), the first on line" + NumberText(c.replaced.first_line));
+  }
+  return lines;
 }
 
 std::vector<std::string> ImportReportLines(const ImportResult& result, std::string_view input_file,
@@ -339,22 +361,7 @@ std::vector<std::string> ImportReportLines(const ImportResult& result, std::stri
                     Records(result.kept_records + result.records) + ".");
   }
   // Never in silence: the user checks the records these lines name.
-  if (!result.columns_left_out.empty()) {
-    AppendList(lines, "Columns left out (no field has their name):", result.columns_left_out);
-  }
-  if (!result.fields_not_named.empty()) {
-    AppendList(lines, "Fields no column names (left blank):", result.fields_not_named);
-  }
-  const ImportChanges& c = result.changes;
-  AppendCount(lines, "Values cut to fit their field:", c.cut);
-  AppendCount(lines, "Numbers rounded to fit their field:", c.rounded);
-  AppendCount(lines, "Line breaks inside values, each made one blank:", c.line_breaks);
-  AppendCount(lines, "Values past the last field or column, left out:", c.extra);
-  AppendCount(lines, "First characters \"/\" or \"\\\" stored as \"@\":", c.mended);
-  if (c.replaced.count > 0) {
-    lines.push_back("Characters replaced:" + NumberText(c.replaced.count) +
-                    " (not in code page 437), the first on line" + NumberText(c.replaced.first_line));
-  }
+  for (std::string& line : ImportChangeLines(result)) lines.push_back(std::move(line));
   lines.push_back("");
   return lines;
 }

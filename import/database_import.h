@@ -22,11 +22,13 @@
 #ifndef KX_IMPORT_DATABASE_IMPORT_H_
 #define KX_IMPORT_DATABASE_IMPORT_H_
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/field_layout.h"
+#include "common/open_database.h"
 #include "common/scrambler.h"
 #include "import/import_reader.h"
 #include "platform/drives.h"
@@ -60,11 +62,20 @@ struct ImportResult {
 ImportResult ImportDatabase(const Drives& drives, std::string_view db, const Layout& layout,
                             const ScrambleKey& key, RecordReader& reader, ImportMode mode = ImportMode::kReplace);
 
-// The import as the import program runs it: the file `input_file` ("B:IN.CSV")
-// read in its own character set. Throws FileError when the input file
-// cannot be opened or read before the import begins (nothing written then).
-ImportResult ImportFile(const Drives& drives, std::string_view input_file, std::string_view db,
-                        const Layout& layout, const ScrambleKey& key, ImportFormat format, ImportMode mode);
+// The import asked for, into a database opened as a writer: the dialogue
+// and a job from the command line both fill it.
+struct ImportRequest {
+  std::string input;           // the input file as the report names it: "B:IN.CSV", or the path given
+  std::filesystem::path path;  // the file itself
+  ImportFormat format = ImportFormat::kMailMerge;
+  ImportMode mode = ImportMode::kReplace;
+};
+
+// The import as the import program runs it: the input file read in its own
+// character set (a regular file only, no link followed). Throws FileError
+// when the input file cannot be opened or read before the import begins
+// (nothing written then).
+ImportResult RunImport(const Drives& drives, const OpenedDatabase& database, const ImportRequest& request);
 
 // Puts the new data and index files of `db` in place of its own: the data
 // file first, then the index. Should the index not go in place, the old
@@ -80,6 +91,11 @@ ImportStatus ReplaceDataAndIndex(const Drives& drives, std::string_view db, NewF
 // The records the database holds: its index entries before the end marker,
 // deleted ones left out (0 when it has no index). Throws FileError.
 int CountLiveRecords(const Drives& drives, std::string_view db, const Layout& layout, const ScrambleKey& key);
+
+// The changes an import made to the values without stopping, one line each
+// ("Values cut to fit their field: 3, the first on line 7 (STREET)"): what
+// the user checks in the records they name.
+std::vector<std::string> ImportChangeLines(const ImportResult& result);
 
 // What the import program says once the import is over: after an import,
 // the report (the count, and every change made to the values); after a

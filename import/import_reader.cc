@@ -218,8 +218,9 @@ RecordReader::RecordReader(LineSource& input, ImportFormat format, const Layout&
 RecordReader::~RecordReader() = default;
 
 bool RecordReader::ReadLine() {
-  if (line_pushed_back_) {
-    line_pushed_back_ = false;
+  if (!given_back_.empty()) {
+    line_ = std::move(given_back_.front());
+    given_back_.pop_front();
   } else if (!input_.ReadLine(&line_)) {
     return false;
   }
@@ -228,7 +229,7 @@ bool RecordReader::ReadLine() {
 }
 
 void RecordReader::UnreadLine() {
-  line_pushed_back_ = true;
+  given_back_.push_front(line_);
   --line_number_;
 }
 
@@ -399,8 +400,46 @@ ReadOutcome RecordReader::NextLine(std::string* record) {
   return ReadOutcome::kRecord;
 }
 
+// The export program's DIF files begin with two heading rows: the field
+// names, then a ruler of "=" as long as each field. Read as records they
+// would put the names into the fields (and a name is no number for a "#"
+// field), so the two are skipped when they are exactly that. Called after
+// the first tuple's "BOT"; true when they were skipped (the next tuple is
+// still to be found), false with every line read ahead given back.
+bool RecordReader::SkipDifHeadingRows() {
+  std::vector<std::string> ahead;
+  const auto next = [&](std::string* line) {
+    if (!ReadLine()) return false;
+    ahead.push_back(line_);
+    *line = line_;
+    return true;
+  };
+  TextDecoder decoder(charset_);
+  // A tuple of text cells, one per field, each the name (or the ruler) of
+  // its field, and no cell after them.
+  const auto heading_row = [&](bool ruler) {
+    std::string type, value;
+    for (const FieldDef& f : layout_.fields) {
+      if (!next(&type) || type != "1,0" || !next(&value)) return false;
+      std::string text = DifText(value);
+      if (charset_ != TextCharset::kCp437) text = decoder.Decode(text);
+      if (text != (ruler ? std::string(static_cast<size_t>(f.length), '=') : f.name)) return false;
+    }
+    return next(&type) && !type.starts_with("0,") && !type.starts_with("1,");
+  };
+  std::string bot;
+  const bool skipped = heading_row(false) && ahead.back() == "-1,0" && next(&bot) && bot == "BOT" &&
+                       heading_row(true);
+  // What follows the ruler (the next tuple's "-1,0") is read as usual.
+  const size_t kept = skipped ? ahead.size() - 1 : 0;
+  given_back_.insert(given_back_.begin(), ahead.begin() + static_cast<std::ptrdiff_t>(kept), ahead.end());
+  line_number_ -= static_cast<int>(ahead.size() - kept);
+  if (skipped) changes_.heading_rows = 2;
+  return skipped;
+}
+
 ReadOutcome RecordReader::NextDif(std::string* record) {
-  if (tuple_search_) {
+  for (bool first = records_ == 0 && !dif_headings_checked_; tuple_search_; first = false) {
     for (;;) {
       // A file that ends between tuples ends the import as "EOD" would.
       if (!ReadLine()) return ReadOutcome::kEnd;
@@ -408,6 +447,10 @@ ReadOutcome RecordReader::NextDif(std::string* record) {
       if (line_ == "EOD") return ReadOutcome::kEnd;
     }
     tuple_search_ = false;
+    if (first) {
+      dif_headings_checked_ = true;
+      tuple_search_ = SkipDifHeadingRows();
+    }
   }
   const int tuple_line = line_number_;
   record->assign(static_cast<size_t>(layout_.record_length), ' ');

@@ -19,6 +19,9 @@
 //                                       before it when not negative: " 12.5"
 //                  a cell of any other type ("-1,0") ends the tuple early;
 //                  cells past the last field are left out; "EOD" ends the file.
+//                  The two heading rows the export program writes (the
+//                  field names, then a ruler of "=") are skipped and counted
+//                  when they are exactly those of the database.
 //   4 CSV          a heading row naming the columns, then one row per record
 //                  (csv_reader.h); each column goes to the field it names.
 //
@@ -49,6 +52,7 @@
 #ifndef KX_IMPORT_IMPORT_READER_H_
 #define KX_IMPORT_IMPORT_READER_H_
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -107,6 +111,7 @@ struct ImportChanges {
   ChangeCount extra;        // values past the last field (or column), left out
   ChangeCount mended;       // first characters "/" or "\" stored as "@"
   ChangeCount replaced;     // characters code page 437 lacks, replaced
+  int heading_rows = 0;     // DIF: the field names and their ruler, skipped
 };
 
 enum class ReadOutcome {
@@ -165,6 +170,7 @@ class RecordReader {
   ReadOutcome NextDif(std::string* record);
   ReadOutcome NextCsv(std::string* record);
   void SkipExtraDifCells();
+  bool SkipDifHeadingRows();
 
   std::string Decode(std::string_view bytes, int line);
   // A value as a message shows it.
@@ -191,7 +197,8 @@ class RecordReader {
   TextDecoder shown_decoder_;
   bool tuple_search_ = true;
   std::string line_;
-  bool line_pushed_back_ = false;
+  std::deque<std::string> given_back_;  // lines read ahead, to be read again
+  bool dif_headings_checked_ = false;
   int line_number_ = 0;
   int records_ = 0;  // given by Next so far
   std::vector<ImportProblem> problems_;

@@ -9,6 +9,7 @@
 #include "common/database_name.h"
 #include "common/header_file.h"
 #include "common/numeric_value.h"
+#include "common/open_database.h"
 #include "import/database_import.h"
 #include "import/import_reader.h"
 #include "platform/database_lock.h"
@@ -91,7 +92,7 @@ class Impor {
     console_.WriteLine(message);
     return 1;
   }
-  int Import(ImportFormat format, ImportMode mode, const Layout& layout, const ScrambleKey& key);
+  int Import(const OpenedDatabase& opened, const ImportRequest& request);
 
   LinePlatform& p_;
   LineConsole& console_;
@@ -135,25 +136,44 @@ int Impor::Run() {
   if (!IsValidDatabaseString(db_)) return Stop(db_ + ": " + FileErrorMessage(err::kBadFileName));
   try {
     if (!p_.drives.Exists(FileSpec(db_, ".HDR"))) return Stop(HeaderFailure(db_, HeaderStatus::kMissing));
-    // The import replaces the records: held as a writer until the program ends.
-    if (!p_.locks.Lock(p_.drives, db_, LockMode::kExclusive)) return Stop(InUseMessage(db_) + "; nothing was imported.");
   } catch (const FileError& e) {
     return Stop(FileErrorText(e, db_));
   }
-
-  console_.WriteLine("");
-  console_.WriteLine("Checking the database header file...");
-  ScrambleKey key;
-  if (IsProtectedName(db_)) {
-    std::string code = EnterAccessCode(console_, "Access code:", 65);
-    key = DeriveKey(code);
-    WipeString(code);
-    if (!key.active) return Stop("No access code: nothing was imported.");
+  // The import replaces the records: held as a writer until the program ends.
+  bool no_code = false;
+  const OpenedDatabase opened = OpenDatabase(p_.drives, p_.locks, db_, LockMode::kExclusive, [&] {
+    console_.WriteLine("");
+    console_.WriteLine("Checking the database header file...");
+    ScrambleKey key;
+    if (IsProtectedName(db_)) {
+      std::string code = EnterAccessCode(console_, "Access code:", 65);
+      key = DeriveKey(code);
+      WipeString(code);
+      no_code = !key.active;
+    }
+    return key;
+  });
+  if (no_code) {
+    if (opened.ok()) p_.locks.Unlock(p_.drives, db_);
+    return Stop("No access code: nothing was imported.");
   }
-  HeaderReadResult header = ReadHeader(p_.drives, db_, key);
-  if (header.status == HeaderStatus::kUnreadable) return Stop(header.problem);
-  if (header.status != HeaderStatus::kOk) return Stop(HeaderFailure(db_, header.status));
-  const Layout layout = MakeLayout(std::move(header.fields));
+  switch (opened.refusal) {
+    case OpenRefusal::kNone: break;
+    case OpenRefusal::kInUse: return Stop(RefusalMessage(opened) + "; nothing was imported.");
+    case OpenRefusal::kMissing:
+    case OpenRefusal::kWrongCode:
+    case OpenRefusal::kDamaged: return Stop(HeaderFailure(db_, opened.header));
+    case OpenRefusal::kUnreadable:
+    case OpenRefusal::kLockUnusable:
+    case OpenRefusal::kUnfinishedChange:
+    case OpenRefusal::kReadOnly: return Stop(RefusalMessage(opened));
+  }
+  if (opened.read_only) {
+    p_.locks.Unlock(p_.drives, db_);
+    return Stop(ReadOnlyMessage(db_) + "; nothing was imported.");
+  }
+  const Layout& layout = opened.layout;
+  const ScrambleKey& key = opened.key;
 
   console_.WriteLine("O.K.");
   console_.WriteLine("");
@@ -196,19 +216,19 @@ int Impor::Run() {
       if (answer == "A") mode = ImportMode::kAdd;
     }
   }
-  return Import(format, mode, layout, key);
+  return Import(opened, ImportRequest{input_, p_.drives.Resolve(input_), format, mode});
 }
 
-int Impor::Import(ImportFormat format, ImportMode mode, const Layout& layout, const ScrambleKey& key) {
+int Impor::Import(const OpenedDatabase& opened, const ImportRequest& request) {
   ImportResult result;
   try {
     console_.WriteLine("");
     console_.WriteLine("Processing the data...");
-    result = ImportFile(p_.drives, input_, db_, layout, key, format, mode);
+    result = RunImport(p_.drives, opened, request);
   } catch (const FileError& e) {
     return Stop(FileErrorText(e, input_) + "; nothing was imported, " + db_ + " is unchanged.");
   }
-  const std::vector<std::string> lines = ImportReportLines(result, input_, db_, layout, mode);
+  const std::vector<std::string> lines = ImportReportLines(result, input_, db_, opened.layout, request.mode);
   if (result.status != ImportStatus::kImported) {
     // Every line whole, however long: the terminal wraps them.
     console_.SetLineWrap(true);

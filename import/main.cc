@@ -1,10 +1,3 @@
-#include "common/program_arguments.h"
 #include "import/kx_impor.h"
 
-int main(int argc, char** argv) {
-  if (auto status = kx::HandleStandardArguments(
-          argc, argv, {"kx-impor", "Fills a defined database from a mail-merge, text or DIF file."})) {
-    return *status;
-  }
-  return kx::RunLineProgramMain(kx::KxImpor);
-}
+int main(int argc, char** argv) { return kx::RunLineProgramMain(argc, argv, kx::KxImpor, kx::KxImporJob); }

@@ -2,6 +2,7 @@
 // new database with the same fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,16 +113,39 @@ TEST_F(RoundTripTest, DifGivesTheHeadingRowsThenTheSameValues) {
   EXPECT_EQ(RoundTrip(ExportFormat::kDif, "3"), expected);
 }
 
-// Into a number field the heading rows are no numbers: the import stops at
-// both, and writes nothing.
-TEST_F(RoundTripTest, DifHeadingRowsAreNoNumbers) {
-  const std::string index = m_.ReadFile("A:COPY.INX");
-  EXPECT_TRUE(RoundTrip(ExportFormat::kDif, "3", 1).empty());
+// Into a database whose fields they name, the two heading rows (a number
+// field among them) are skipped and counted, and the records come back.
+TEST_F(RoundTripTest, DifSkipsTheHeadingRowsOfItsOwnFields) {
+  std::vector<Values> expected;
+  for (Values r : Stored()) {
+    std::string number = ShortestNumber(NumericValue(r[2]));
+    r[2] = FitToLength(number[0] == '-' ? number : " " + number, 8);
+    expected.push_back(r);
+  }
+  const std::vector<Values> copied = RoundTrip(ExportFormat::kDif, "3");
+  EXPECT_EQ(copied, expected);
+  // The same values as the database holds.
+  ASSERT_EQ(copied.size(), Stored().size());
+  for (size_t i = 0; i < copied.size(); ++i) EXPECT_EQ(NumericValue(copied[i][2]), NumericValue(Stored()[i][2]));
   const std::vector<std::string> lines = m_.line_console.Lines();
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], "Line 19 of B:CLIENTS.DIF: AMOUNT# 'AMOUNT#' is not a number");
-  EXPECT_EQ(lines.back(),
-            "Line 31 of B:CLIENTS.DIF: AMOUNT# '========' is not a number; nothing was imported, A:COPY is unchanged.");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Records imported: 6"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Heading rows skipped (the field names and their ruler): 2"),
+            lines.end())
+      << m_.line_console.transcript();
+}
+
+// Rows that only look like headings are records: a ruler missing, or names
+// of other fields, stop the import at the number field as any text would.
+TEST_F(RoundTripTest, DifRowsThatAreNotTheHeadingsOfItsFieldsAreRead) {
+  const std::string index = m_.ReadFile("A:COPY.INX");
+  const std::string dif =
+      "TABLE\r\n0,1\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n"
+      "-1,0\r\nBOT\r\n1,0\r\n\"NAME\"\r\n1,0\r\n\"CITY\"\r\n1,0\r\n\"AMOUNT#\"\r\n1,0\r\n\"NOTE\"\r\n1,0\r\n\"K\"\r\n"
+      "-1,0\r\nBOT\r\n1,0\r\n\"SMITH\"\r\n1,0\r\n\"\"\r\n0,1\r\nV\r\n1,0\r\n\"\"\r\n1,0\r\n\"\"\r\n-1,0\r\nEOD\r\n";
+  m_.WriteFile("B:NAMES.DIF", dif);
+  EXPECT_EQ(m_.RunLines(KxImpor, "b\nnames.dif\na\ncopy\n3\n"), 1);
+  EXPECT_EQ(m_.line_console.Lines().back(),
+            "Line 13 of B:NAMES.DIF: AMOUNT# 'AMOUNT#' is not a number; nothing was imported, A:COPY is unchanged.");
   EXPECT_EQ(m_.ReadFile("A:COPY.INX"), index);
 }
 

@@ -1,7 +1,8 @@
 // Jobs as cron runs them: the real programs, each in a session of its own
 // with no terminal (setsid), standard input from /dev/null and no TERM. A
-// report and labels printed to PDF, each job ending well; a report killed
-// with SIGTERM while it writes a list file leaves no temporary file behind.
+// report and labels printed to PDF and the nightly export, each job ending
+// well; a report killed with SIGTERM while it writes a list file leaves no
+// temporary file behind.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -127,6 +128,25 @@ TEST(CronJobs, LabelsGoOntoANamedSheetInAPdf) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << output;
   EXPECT_EQ(output, "B:LABELS.LST: 1 copy printed on sheet 5160\nPrinted to LPT1-0001.pdf\n");
   EXPECT_EQ(ReadAll(m.root() / "LPT1-0001.pdf").substr(0, 5), "%PDF-");
+}
+
+// The nightly export: quiet when all is well, the file on drive B whole,
+// and nothing else left there.
+TEST(CronJobs, TheNightlyExportWritesItsFileAndSaysNothing) {
+  HeadlessMachine m;
+  WriteSampleDatabase(m, "A:CLIENTS", kFields,
+                      {{"ADAMS", "BOSTON, MA", "12.50"}, {"BROWN", "AUSTIN", ""}, {"CLARK", "BOSTON", "100.25"}});
+  std::string output;
+  const int status = FinishJobProcess(
+      StartJobProcess("kx-expor", m.root(), {"A:CLIENTS", "--format", "csv", "--output", "B:", "--quiet"}, {}),
+      &output);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << output;
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(m.ReadFile("B:CLIENTS.CSV"),
+            "NAME,CITY,AMOUNT#\r\nADAMS,\"BOSTON, MA\",12.5\r\nBROWN,AUSTIN,\r\nCLARK,BOSTON,100.25\r\n");
+  std::vector<std::string> on_b;
+  for (const auto& e : fs::directory_iterator(m.DrivePath('B'))) on_b.push_back(e.path().filename().string());
+  EXPECT_EQ(on_b, std::vector<std::string>{"CLIENTS.CSV"});
 }
 
 }  // namespace

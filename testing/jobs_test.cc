@@ -4,13 +4,17 @@
 // line on standard error, and changes no byte of any file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "base/kx_base.h"
 #include "common/job.h"
+#include "export/kx_expor.h"
 #include "fix/kx_fix.h"
+#include "import/kx_impor.h"
 #include "label/kx_label.h"
 #include "platform/database_lock.h"
 #include "platform/mapped_file.h"
@@ -88,6 +92,50 @@ void Utility(HeadlessMachine& m, const std::string& script) {
   EXPECT_TRUE(r.keys_ran_out);
   EXPECT_EQ(m.console.RowText(25), "Select a number:") << m.console.Dump();}
 
+// Exports A:CLIENTS as the user does it: the main program opens it, and its
+// utilities menu (EXP) leads to the export program, which is told the
+// database, the format and the drive B. `pauses` are the Enters the export
+// waits for before it hands back.
+std::function<void(HeadlessMachine&)> ExportFromBase(const std::string& format, int pauses) {
+  return [format, pauses](HeadlessMachine& m) {
+    std::string script = "A{ENTER}CLIENTS{ENTER}{F8}4{ENTER}A{ENTER}CLIENTS{ENTER}" + format + "{ENTER}B{ENTER}";
+    for (int i = 0; i < pauses; ++i) script += "{ENTER}";
+    const RunResult r = m.RunChain({{"KX-BASE", RunKxBase}, {"KX-EXPOR", RunKxExpor}}, "KX-BASE", script);
+    EXPECT_EQ(m.last_program, "KX-BASE") << m.console.Dump();
+    EXPECT_EQ(m.console.RowText(25), "Your Command:") << m.console.Dump();
+    EXPECT_TRUE(r.keys_ran_out);
+  };
+}
+
+// A:CLIENTS and an input file for the import on drive B.
+std::function<void(HeadlessMachine&)> ClientsAndInput(std::string file, std::string bytes) {
+  return [file, bytes](HeadlessMachine& m) {
+    Clients(m);
+    m.WriteFile(file, bytes);
+  };
+}
+
+// The import program asked at a terminal, so that it asks whether to add
+// or replace.
+std::function<void(HeadlessMachine&)> Import(std::string answers) {
+  return [answers](HeadlessMachine& m) {
+    m.line_console.set_input_terminal(true);
+    EXPECT_EQ(m.RunLines(KxImpor, answers), 0) << m.line_console.transcript();
+  };
+}
+
+// Two clients as each import format has them; the DIF as the export program
+// writes it, with its two heading rows.
+const char kMailMergeInput[] = "\"FOX\",\"ELGIN\",1\r\n\"GRAY\",\"FARGO, ND\",2.5\r\n";
+const char kTextInput[] = "FOX            ELGIN     1       \r\nGRAY           FARGO     2.5     \r\n";
+const char kCsvInput[] = "NAME,CITY,AMOUNT#\r\nFOX,ELGIN,1\r\nGRAY,\"FARGO, ND\",2.5\r\n";
+const char kDifInput[] =
+    "TABLE\r\n0,1\r\n\"\"\r\nVECTORS\r\n0,3\r\n\"\"\r\nTUPLES\r\n0,2\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n"
+    "-1,0\r\nBOT\r\n1,0\r\n\"NAME\"\r\n1,0\r\n\"CITY\"\r\n1,0\r\n\"AMOUNT#\"\r\n"
+    "-1,0\r\nBOT\r\n1,0\r\n\"===============\"\r\n1,0\r\n\"==========\"\r\n1,0\r\n\"========\"\r\n"
+    "-1,0\r\nBOT\r\n1,0\r\n\"FOX\"\r\n1,0\r\n\"ELGIN\"\r\n0,1\r\nV\r\n"
+    "-1,0\r\nBOT\r\n1,0\r\n\"GRAY\"\r\n1,0\r\n\"FARGO\"\r\n0,2.5\r\nV\r\n-1,0\r\nEOD\r\n";
+
 struct SameWork {
   const char* what;
   std::function<void(HeadlessMachine&)> setup;
@@ -146,6 +194,30 @@ TEST(Jobs, DialogueAndJobLeaveTheSameFiles) {
       {"kx-util: merge", ClientsAndMore,
        [](HeadlessMachine& m) { Utility(m, "5{ENTER}A{ENTER}CLIENTS{ENTER}B{ENTER}MORE{ENTER}{ENTER}"); },
        KxUtilJob, Args({"merge", "A:CLIENTS", "B:MORE"})},
+
+      // kx-expor: the dialogue reached from the main program's EXP; the
+      // cell file's last line carries the count the main program keeps.
+      {"kx-expor: mail-merge", Clients, ExportFromBase("M", 2), KxExporJob,
+       Args({"A:CLIENTS", "--format", "mailmerge", "--output", "B:"})},
+      {"kx-expor: cells", Clients, ExportFromBase("V", 2), KxExporJob,
+       Args({"A:CLIENTS", "--format", "cells", "--output", "B:"})},
+      {"kx-expor: DIF", Clients, ExportFromBase("D", 2), KxExporJob,
+       Args({"A:CLIENTS", "--format", "dif", "--output", "b:"})},
+      {"kx-expor: text", Clients, ExportFromBase("T", 1), KxExporJob,
+       Args({"A:CLIENTS", "--format", "text", "--output", "B:"})},
+      {"kx-expor: CSV", Clients, ExportFromBase("C", 2), KxExporJob,
+       Args({"A:CLIENTS", "--format", "csv", "--output", "B:"})},
+      // kx-impor: each format, added after the records there or in their
+      // place.
+      {"kx-impor: mail-merge, added", ClientsAndInput("B:IN.WS", kMailMergeInput), Import("B\nIN.WS\nA\nCLIENTS\n1\nA\n"),
+       KxImporJob, Args({"B:IN.WS", "A:CLIENTS", "--format", "mailmerge", "--add"})},
+      {"kx-impor: text, replacing", ClientsAndInput("B:IN.TXT", kTextInput), Import("B\nIN.TXT\nA\nCLIENTS\n2\nR\n"),
+       KxImporJob, Args({"B:IN.TXT", "A:CLIENTS", "--format", "text", "--replace"})},
+      {"kx-impor: DIF with its heading rows, added", ClientsAndInput("B:IN.DIF", kDifInput),
+       Import("B\nIN.DIF\nA\nCLIENTS\n3\nA\n"), KxImporJob,
+       Args({"b:in.dif", "a:clients", "--format", "dif", "--add"})},
+      {"kx-impor: CSV, replacing", ClientsAndInput("B:IN.CSV", kCsvInput), Import("B\nIN.CSV\nA\nCLIENTS\n4\nR\n"),
+       KxImporJob, Args({"B:IN.CSV", "A:CLIENTS", "--format", "csv", "--replace"})},
   };
   for (const SameWork& c : cases) {
     SCOPED_TRACE(c.what);
@@ -172,6 +244,8 @@ struct Refusal {
   int status;
   std::string says;  // a part of the one line on standard error
 };
+
+const char kCsvInputForLink[] = "NAME,CITY,AMOUNT#\r\nFOX,ELGIN,1\r\n";
 
 void ProtectedClients(HeadlessMachine& m) { WriteSampleDatabase(m, "A:SAFE!", kClientFields, kClients, "KX"); }
 
@@ -224,6 +298,27 @@ void WorkAreaInUse(HeadlessMachine& m) {
 void DamagedMore(HeadlessMachine& m) {
   ClientsAndMore(m);
   m.WriteFile("B:MORE.HDR", "NAME\r\n 99\r\n");
+}
+
+// A:CLIENTS, and in the data folder a link "link.csv" to a file outside it.
+void WithLinkOnDriveRoot(HeadlessMachine& m) {
+  Clients(m);
+  m.WriteFile("B:TARGET.CSV", kCsvInputForLink);
+  std::filesystem::create_symlink(m.DrivePath('B') / "TARGET.CSV", m.root() / "link.csv");
+}
+
+// The refusals of the import, with an input file there.
+void ClientsInUseWithInput(HeadlessMachine& m) {
+  ClientsInUse(m);
+  m.WriteFile("B:IN.CSV", kCsvInputForLink);
+}
+void DamagedHeaderWithInput(HeadlessMachine& m) {
+  DamagedHeader(m);
+  m.WriteFile("B:IN.CSV", kCsvInputForLink);
+}
+void ProtectedClientsWithInput(HeadlessMachine& m) {
+  ProtectedClients(m);
+  m.WriteFile("B:IN.CSV", kCsvInputForLink);
 }
 
 // B:WIDE has the fields of A:CLIENTS with a longer CITY.
@@ -372,6 +467,75 @@ TEST(Jobs, EveryRefusalHasItsStatusAndChangesNothing) {
        kJobFailed, "The access code does not open A:SAFE!."},
       {"kx-util: a merge of databases that do not fit", OtherLayout, KxUtilJob, Args({"merge", "A:CLIENTS", "B:WIDE"}),
        kJobFailed, "do not fit together: records of 34 and 35 bytes"},
+
+      // kx-expor
+      {"kx-expor: no format", Clients, KxExporJob, Args({"A:CLIENTS", "--output", "B:"}), kJobUsage,
+       "which format?"},
+      {"kx-expor: a format that does not exist", Clients, KxExporJob,
+       Args({"A:CLIENTS", "--format", "xls", "--output", "B:"}), kJobUsage,
+       "--format xls: the formats are mailmerge, cells, dif, text and csv"},
+      {"kx-expor: a drive file of another name", Clients, KxExporJob,
+       Args({"A:CLIENTS", "--format", "csv", "--output", "B:OUT.CSV"}), kJobUsage, "a drive is given as B: alone"},
+      {"kx-expor: an option of another program", Clients, KxExporJob,
+       Args({"A:CLIENTS", "--format", "csv", "--key", "NAME"}), kJobUsage, "argument not understood: '--key'"},
+      {"kx-expor: missing", Clients, KxExporJob, Args({"A:NONE", "--format", "csv", "--output", "B:"}), kJobFailed,
+       "There is no database A:NONE"},
+      {"kx-expor: in use", ClientsInUse, KxExporJob, Args({"A:CLIENTS", "--format", "csv", "--output", "B:"}),
+       kJobInUse, "A:CLIENTS is in use by another program"},
+      {"kx-expor: damaged", DamagedHeader, KxExporJob, Args({"A:CLIENTS", "--format", "dif", "--output", "B:"}),
+       kJobFailed, "A:CLIENTS.HDR is damaged: it defines no field."},
+      {"kx-expor: wrong code", ProtectedClients, KxExporJob,
+       [](HeadlessMachine& m) {
+         return std::vector<std::string>{"A:SAFE!", "--format", "csv", "--output", "B:", "--code-file",
+                                         WriteCodeFile(m, "XY")};
+       },
+       kJobFailed, "The access code does not open A:SAFE!."},
+      {"kx-expor: onto a link", WithLinkOnDriveRoot, KxExporJob,
+       [](HeadlessMachine& m) {
+         return std::vector<std::string>{"A:CLIENTS", "--format", "csv", "--output", (m.root() / "link.csv").string()};
+       },
+       kJobFailed, "link.csv: Not a Regular File"},
+
+      // kx-impor
+      {"kx-impor: no database", ClientsAndInput("B:IN.CSV", kCsvInput), KxImporJob,
+       Args({"B:IN.CSV", "--format", "csv"}), kJobUsage, "which input file and which database?"},
+      {"kx-impor: a format that does not exist", ClientsAndInput("B:IN.CSV", kCsvInput), KxImporJob,
+       Args({"B:IN.CSV", "A:CLIENTS", "--format", "cells", "--add"}), kJobUsage,
+       "--format cells: the formats are mailmerge, text, dif and csv"},
+      {"kx-impor: add and replace at once", ClientsAndInput("B:IN.CSV", kCsvInput), KxImporJob,
+       Args({"B:IN.CSV", "A:CLIENTS", "--format", "csv", "--add", "--replace"}), kJobUsage,
+       "--add and --replace do not go together"},
+      {"kx-impor: records there, neither add nor replace", ClientsAndInput("B:IN.CSV", kCsvInput), KxImporJob,
+       Args({"B:IN.CSV", "A:CLIENTS", "--format", "csv"}), kJobFailed,
+       "A:CLIENTS holds 5 records: give --add or --replace; nothing was imported"},
+      {"kx-impor: missing input file", Clients, KxImporJob,
+       Args({"B:IN.CSV", "A:CLIENTS", "--format", "csv", "--add"}), kJobFailed, "B:IN.CSV: File Not Found"},
+      {"kx-impor: an input file that is a link", WithLinkOnDriveRoot, KxImporJob,
+       [](HeadlessMachine& m) {
+         return std::vector<std::string>{(m.root() / "link.csv").string(), "A:CLIENTS", "--format", "csv", "--add"};
+       },
+       kJobFailed, "Not a Regular File"},
+      {"kx-impor: missing database", ClientsAndInput("B:IN.CSV", kCsvInput), KxImporJob,
+       Args({"B:IN.CSV", "A:NONE", "--format", "csv"}), kJobFailed, "There is no database A:NONE"},
+      {"kx-impor: in use", ClientsInUseWithInput, KxImporJob,
+       Args({"B:IN.CSV", "A:CLIENTS", "--format", "csv", "--add"}), kJobInUse,
+       "A:CLIENTS is in use by another program"},
+      {"kx-impor: damaged", DamagedHeaderWithInput, KxImporJob,
+       Args({"B:IN.CSV", "A:CLIENTS", "--format", "csv", "--add"}), kJobFailed,
+       "A:CLIENTS.HDR is damaged: it defines no field."},
+      {"kx-impor: wrong code", ProtectedClientsWithInput, KxImporJob,
+       [](HeadlessMachine& m) {
+         return std::vector<std::string>{"B:IN.CSV", "A:SAFE!", "--format", "csv", "--add", "--code-file",
+                                         WriteCodeFile(m, "XY")};
+       },
+       kJobFailed, "The access code does not open A:SAFE!."},
+      {"kx-impor: a value that is no number", ClientsAndInput("B:IN.CSV", "NAME,AMOUNT#\r\nFOX,N/A\r\n"), KxImporJob,
+       Args({"B:IN.CSV", "A:CLIENTS", "--format", "csv", "--replace"}), kJobFailed,
+       "nothing was imported, A:CLIENTS is unchanged."},
+      {"kx-impor: no column names a field", ClientsAndInput("B:IN.CSV", "ZIP\r\n1\r\n"), KxImporJob,
+       Args({"B:IN.CSV", "A:CLIENTS", "--format", "csv", "--replace"}), kJobFailed,
+       "No column of B:IN.CSV names a field of A:CLIENTS; nothing was imported, A:CLIENTS is unchanged. (its fields: "
+       "NAME, CITY, AMOUNT#)"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
