@@ -2,6 +2,8 @@
 // and where the file goes, read into the request the dialogue fills, and
 // the same run.
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 #include <optional>
 #include <string>
 
@@ -106,6 +108,16 @@ std::string Destination(const std::string& db, const std::string& output, Export
   return output;
 }
 
+// An export written over one of the database's own files would put the
+// export in place of the records it was made from.
+bool IsFileOfDatabase(const Drives& drives, const std::string& db, const std::filesystem::path& path) {
+  for (std::string_view ext : {".HDR", ".DTA", ".INX", ".KEY"}) {
+    std::error_code missing;
+    if (std::filesystem::equivalent(path, drives.Resolve(FileSpec(db, ext)), missing)) return true;
+  }
+  return false;
+}
+
 std::string Records(long n) { return GroupedCount(n) + (n == 1 ? " record" : " records"); }
 
 int RunExportJob(JobRun& job) {
@@ -133,6 +145,10 @@ int RunExportJob(JobRun& job) {
   }
   // The count the main program hands over with: the cell file's last line.
   request.cell_file_count = order.entries;
+  if (request.destination == ExportDestination::kOutsideFile &&
+      IsFileOfDatabase(platform.drives, database.db, request.path)) {
+    throw JobFailure(kJobFailed, where + " is a file of " + database.db + "; nothing was written");
+  }
   try {
     RunExport(platform.drives, database, request, order);
   } catch (const FileError& e) {

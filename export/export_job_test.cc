@@ -75,6 +75,22 @@ TEST(ExportJob, AFileOutsideTheDrivesIsNoMoreOpenThanTheData) {
   EXPECT_TRUE(fs::is_directory(folder));
 }
 
+// A path that is one of the database's own files (here its data file, by
+// the drive folder's path) is refused: the export would take the place of
+// the records it was made from.
+TEST(ExportJob, NeverOverTheDatabasesOwnFiles) {
+  HeadlessMachine m;
+  WriteClients(m);
+  const auto before = m.DriveFiles();
+  for (const char* file : {"CLIENTS.DTA", "CLIENTS.INX", "CLIENTS.HDR"}) {
+    const fs::path own = m.DrivePath('A') / file;
+    const JobResult job = m.RunJob(KxExporJob, {"A:CLIENTS", "--format", "csv", "--output", own.string()});
+    EXPECT_EQ(job.status, kJobFailed) << file;
+    EXPECT_NE(job.err.find(" is a file of A:CLIENTS; nothing was written"), std::string::npos) << job.err;
+  }
+  EXPECT_EQ(m.DriveFiles(), before);
+}
+
 // A protected database opens with the code from a file, and the file is
 // the plain records.
 TEST(ExportJob, AProtectedDatabaseWithItsCodeFromAFile) {
