@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/run_cleanup.h"
 #include "platform/text_charset.h"
+#include "platform/utf8.h"
 
 namespace kx {
 
@@ -201,29 +202,30 @@ int TerminalLineConsole::ReadByte() {
 }
 
 int TerminalLineConsole::ReadCharacter() {
+  Utf8Decoder utf8;
   for (;;) {
-    int b = pushed_back_ >= 0 ? pushed_back_ : ReadByte();
+    const int b = pushed_back_ >= 0 ? pushed_back_ : ReadByte();
     pushed_back_ = -1;
-    if (b < 0x80) return b;
-    int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
-    char32_t c = static_cast<char32_t>(b & (0x3F >> extra));
-    bool whole = extra > 0;
-    for (int i = 0; i < extra; ++i) {
-      int next = ReadByte();
-      if (next < 0) return -1;
-      if ((next & 0xC0) != 0x80) {
-        // A broken sequence: the byte after it (a line end, say) is a
-        // character of its own.
-        pushed_back_ = next;
-        whole = false;
+    if (b < 0) return -1;
+    const bool held = utf8.pending();
+    switch (utf8.Feed(static_cast<uint8_t>(b))) {
+      case Utf8Decoder::Step::kPartial:
+        continue;
+      case Utf8Decoder::Step::kCharacter: {
+        if (b < 0x80) return b;
+        const int cp = UnicodeToCp437(utf8.code_point());
+        if (cp >= 0) return cp;
         break;
       }
-      c = (c << 6) | static_cast<char32_t>(next & 0x3F);
+      case Utf8Decoder::Step::kBroken:
+        // A broken sequence: the byte that cut it short (a line end, say)
+        // is a character of its own.
+        if (held) pushed_back_ = b;
+        break;
     }
-    int cp = whole ? UnicodeToCp437(c) : -1;
-    if (cp >= 0) return cp;
-    // A character the code page lacks is refused, as the full-screen
-    // programs refuse it: the bell, and the typing goes on without it.
+    // A character the code page lacks, or broken UTF-8 (an overlong form
+    // too), is refused, as the full-screen programs refuse it: the bell,
+    // and the typing goes on without it.
     WriteRaw(STDOUT_FILENO, "\a");
   }
 }

@@ -98,6 +98,24 @@ TEST(TerminalLineConsole, RefusesCharactersTheCodePageLacksWithTheBell) {
   EXPECT_EQ(r.output, "\a\a\a\a[Jos\x82 !][A][xy]");
 }
 
+// Only the shortest form of a character is UTF-8: an overlong "/" (C0 AF,
+// E0 80 AF) would slip a character past a check made on the bytes. Each of
+// its bytes is refused with the bell.
+TEST(TerminalLineConsole, RefusesOverlongForms) {
+  ChildResult r = RunInChild([] {
+    InputFromPipe("1\xC0\xAF" "2\n3\xE0\x80\xAF" "4\n");
+    TerminalLineConsole c;
+    std::string line;
+    std::string out;
+    while (c.ReadLine(&line)) out += "[" + line + "]";
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+    _exit(0);
+  });
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.output, "\a\a\a\a\a[12][34]");
+}
+
 TEST(TerminalLineConsole, WritesCodePage437AsUnicode) {
   ChildResult r = RunInChild([] {
     TerminalLineConsole c;
