@@ -15,7 +15,7 @@
 #include "common/line_program.h"
 #include "common/program.h"
 #include "platform/headless_console.h"
-#include "platform/line_console.h"
+#include "platform/headless_line_console.h"
 #include "platform/platform.h"
 
 namespace kx {
