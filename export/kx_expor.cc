@@ -107,7 +107,7 @@ void ExportProgram::ChooseDatabase() {
       db_ = std::string(1, drive) + ":" + name;
       // Held as a reader until the program ends; the database handed over
       // keeps the lock it came with.
-      if (!platform_.locks.Lock(platform_.drives, db_, LockMode::kShared)) {
+      if (platform_.locks.Lock(platform_.drives, db_, LockMode::kShared) == LockResult::kInUse) {
         console_.Beep();
         const std::string in_use = InUseMessage(db_);
         db_.clear();

@@ -136,7 +136,7 @@ int Impor::Run() {
   try {
     if (!p_.drives.Exists(FileSpec(db_, ".HDR"))) return Stop(HeaderFailure(db_, HeaderStatus::kMissing));
     // The import replaces the records: held as a writer until the program ends.
-    if (!p_.locks.Lock(p_.drives, db_, LockMode::kExclusive)) return Stop(InUseMessage(db_) + "; nothing was imported.");
+    if (p_.locks.Lock(p_.drives, db_, LockMode::kExclusive) == LockResult::kInUse) return Stop(InUseMessage(db_) + "; nothing was imported.");
   } catch (const FileError& e) {
     return Stop(FileErrorText(e, db_));
   }

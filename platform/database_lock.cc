@@ -65,18 +65,18 @@ DatabaseLocks& ProcessDatabaseLocks() {
 
 DatabaseLocks::~DatabaseLocks() { ReleaseAll(); }
 
-bool DatabaseLocks::Lock(const Drives& drives, std::string_view database, LockMode mode) {
+LockResult DatabaseLocks::Lock(const Drives& drives, std::string_view database, LockMode mode) {
   std::filesystem::path path;
   try {
     path = LockPath(drives, database);
   } catch (const FileError&) {
     // No such database can be opened either: the work that follows meets
     // the same error and tells it.
-    return true;
+    return LockResult::kNothingToLock;
   }
   auto it = held_.find(path.string());
   if (it != held_.end()) {
-    if (it->second.mode == LockMode::kExclusive || mode == LockMode::kShared) return true;
+    if (it->second.mode == LockMode::kExclusive || mode == LockMode::kShared) return LockResult::kHeld;
     // Shared to exclusive. The kernel converts by dropping the shared lock
     // and asking for the exclusive one; when that is refused the shared
     // lock is asked for again at once. Only a writer asking in that very
@@ -84,13 +84,13 @@ bool DatabaseLocks::Lock(const Drives& drives, std::string_view database, LockMo
     // database and says it is in use, as for any refusal.
     if (FlockWaiting(it->second.fd, FlockOperation(LockMode::kExclusive), wait_) == 0) {
       it->second.mode = LockMode::kExclusive;
-      return true;
+      return LockResult::kHeld;
     }
     if (FlockRetrying(it->second.fd, FlockOperation(LockMode::kShared)) != 0) {
       ::close(it->second.fd);
       held_.erase(it);
     }
-    return false;
+    return LockResult::kInUse;
   }
 
   // The lock file is opened as any file of the drives: never through a
@@ -105,18 +105,20 @@ bool DatabaseLocks::Lock(const Drives& drives, std::string_view database, LockMo
     try {
       fd = OpenRegularFile(path, O_RDONLY);
     } catch (const FileError& again) {
-      if (again.number() == err::kFileNotFound && mode == LockMode::kShared) return true;
+      if (again.number() == err::kFileNotFound && mode == LockMode::kShared) {
+        return LockResult::kNothingToLock;
+      }
       throw;
     }
   }
   if (FlockWaiting(fd, FlockOperation(mode), wait_) != 0) {
     const int e = errno;
     ::close(fd);
-    if (e == EWOULDBLOCK) return false;
+    if (e == EWOULDBLOCK) return LockResult::kInUse;
     throw FileError(FileErrorFromErrno(e));
   }
   held_[path.string()] = Held{fd, mode};
-  return true;
+  return LockResult::kHeld;
 }
 
 bool DatabaseLocks::Holds(const Drives& drives, std::string_view database, LockMode mode) const {
@@ -237,11 +239,11 @@ LockScope::~LockScope() {
   }
 }
 
-bool LockScope::Take(std::string_view database, LockMode mode) {
+LockResult LockScope::Take(std::string_view database, LockMode mode) {
   const bool held_before = locks_.Holds(drives_, database, LockMode::kShared);
-  if (!locks_.Lock(drives_, database, mode)) return false;
-  if (!held_before) taken_.emplace_back(database);
-  return true;
+  const LockResult result = locks_.Lock(drives_, database, mode);
+  if (result == LockResult::kHeld && !held_before) taken_.emplace_back(database);
+  return result;
 }
 
 void LockScope::Adopt(std::string_view database) {
