@@ -309,7 +309,7 @@ Step KxBase::Load() {
     // other working data.
     const size_t reserve = static_cast<size_t>(20 * layout.field_count() + 4 * layout.record_length +
                                                2 * layout.entry_size + 1700 + 2048);
-    s_.cache.Make(s_.platform.free_memory, reserve, layout.entry_size);
+    s_.cache.Make(s_.platform.memory_budget, reserve, layout.entry_size);
   }
   s_.read_only = opened.read_only;
   if (s_.read_only) {

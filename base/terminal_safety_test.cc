@@ -7,11 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "common/header_file.h"
@@ -19,6 +18,7 @@
 #include "common/scrambler.h"
 #include "platform/drives.h"
 #include "testing/child_process.h"
+#include "testing/program_list.h"
 #include "testing/terminal_session.h"
 
 namespace kx {
@@ -87,18 +87,22 @@ TEST_F(TerminalSafety, EveryProgramEndedBySigtermGivesTheTerminalBack) {
       {"kx-fix", {}, "Which drive has the Database:", "kx-fix"},
       {"kx-label", {}, "Which drive has Labels list file?", "kx-label"},
   };
+  // A program added to the system gets its row here.
+  std::set<std::string_view> running;
+  for (const Case& c : cases) running.insert(c.running);
+  EXPECT_EQ(running, std::set<std::string_view>(kProgramNames.begin(), kProgramNames.end()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.running);
     std::string program = (BinDir() / c.program).string();
     ASSERT_TRUE(std::filesystem::exists(BinDir() / c.running)) << c.running;
     TerminalSession term(data_, program + "; stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '");
     ASSERT_TRUE(term.started());
-    if (!c.keys.empty()) {
-      ASSERT_TRUE(term.WaitFor("Which drive (A-H) for the Database:")) << term.Screen();
-    }
-    for (const std::string& line : c.keys) {
-      term.Line(line);
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Each line is typed once the question it answers is shown.
+    static const char* const kMainQuestions[] = {"Which drive (A-H) for the Database:", "Database name:",
+                                                 "Your Command:"};
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      ASSERT_TRUE(term.WaitFor(kMainQuestions[i])) << term.Screen();
+      term.Line(c.keys[i]);
     }
     ASSERT_TRUE(term.WaitFor(c.question)) << term.Screen();
     int pid = ProgramPid(term.QueryCommand("#{pane_pid}"));

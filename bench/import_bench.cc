@@ -30,7 +30,7 @@
 #include "export/export_formats.h"
 #include "import/kx_impor.h"
 #include "platform/clock.h"
-#include "platform/line_console.h"
+#include "platform/headless_line_console.h"
 #include "platform/printer.h"
 
 extern char** environ;

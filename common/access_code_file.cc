@@ -10,6 +10,7 @@
 
 #include "common/access_code.h"
 #include "common/chain_context.h"
+#include "platform/regular_file.h"
 
 namespace kx {
 
@@ -87,7 +88,7 @@ std::string ReadFirstLine(int fd, TextCharset charset, const std::string& name) 
 
 std::string ReadAccessCodeFile(const std::filesystem::path& path, TextCharset charset) {
   const std::string name = path.string();
-  const OwnedFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  const OwnedFd fd(::open(path.c_str(), O_RDONLY | kOpenNoFollowNoWait | O_NOCTTY));
   if (fd.get() < 0) {
     if (errno == ELOOP) throw AccessCodeFileError(name + ": a link, not a file");
     throw AccessCodeFileError(name + ": " + std::strerror(errno));

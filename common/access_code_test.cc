@@ -6,6 +6,7 @@
 
 #include "common/screen.h"
 #include "platform/headless_console.h"
+#include "platform/headless_line_console.h"
 
 namespace kx {
 namespace {

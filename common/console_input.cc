@@ -139,7 +139,7 @@ std::string ConsoleInput::AskWithPause(std::string_view prompt, std::string allo
   return Ask(InputRequest{std::string(prompt) + style.pause_text, std::move(allowed), size, upper});
 }
 
-void ConsoleInput::Message(std::string_view text) { AskWithPause(text, "BA", 1); }
+void ConsoleInput::Message(std::string_view text) { AskWithPause(text, std::string(kNoCharacter), 1); }
 
 char ConsoleInput::AskYesNo(std::string_view prompt) {
   return Ask(InputRequest{std::string(prompt), "YYyyNNnn", 101, true})[0];

@@ -32,6 +32,9 @@ struct InputRequest {
 };
 
 inline constexpr std::string_view kAnyCharacter = "\x20\xFE";     // codes 32..254
+// A range that holds no character (its low end above its high end): every
+// typed character beeps, and only Enter (or Escape) ends the question.
+inline constexpr std::string_view kNoCharacter = "BA";
 
 // How a program's questions look; the defaults are those of the main and
 // report programs.
@@ -70,7 +73,8 @@ class ConsoleInput {
   std::string Ask(const InputRequest& request);
   // Asks with the pause text appended to the prompt.
   std::string AskWithPause(std::string_view prompt, std::string allowed, int size, bool upper = false);
-  // Shows a text with the pause text; only Enter (or Escape) ends it.
+  // Shows a text with the pause text and waits for Enter (or Escape); any
+  // other key beeps. Asks for an answer of no character.
   void Message(std::string_view text);
 
   // The standard questions; each returns the upper-cased answer.

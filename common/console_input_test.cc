@@ -25,7 +25,7 @@ struct Case {
 
 TEST(ConsoleInput, AnswersAndBeeps) {
   const InputRequest yes_no{"Q?", "YYyyNNnn", 101, true};
-  const InputRequest message{"Done Press [ENTER]:", "BA", 1};
+  const InputRequest message{"Done Press [ENTER]:", std::string(kNoCharacter), 1};
   const InputRequest name{"Name:", "azAZ09!!", 108, true};
   const InputRequest free_text{"", std::string(kAnyCharacter), 5};
   Case cases[] = {

@@ -342,14 +342,14 @@ SettledCommits SettleLeftCommits(const Drives& drives, DatabaseLocks& locks, std
     for (const std::string& other : InvolvedDatabases(*record, drive)) {
       const bool held_shared = locks.Holds(drives, other, LockMode::kShared) &&
                                !locks.Holds(drives, other, LockMode::kExclusive);
-      bool taken;
+      bool in_use;
       try {
-        taken = scope.Take(other, LockMode::kExclusive);
+        in_use = scope.Take(other, LockMode::kExclusive) == LockResult::kInUse;
       } catch (const FileError& e) {
         for (const std::string& w : weaken) locks.Weaken(drives, w);
         return refuse(FileErrorText(e, other + ".LCK"));
       }
-      if (!taken) {
+      if (in_use) {
         for (const std::string& w : weaken) locks.Weaken(drives, w);
         settled.outcome = SettledCommits::Outcome::kInUse;
         return settled;

@@ -289,7 +289,7 @@ TEST(DatabaseCommit, AReaderFinishesALeftRecordUnderTheWritersLock) {
   ASSERT_TRUE(m.FileExists("A:OLD.CMT"));
 
   DatabaseLocks other;
-  ASSERT_TRUE(other.Lock(m.drives, "A:MOVED", LockMode::kShared));
+  ASSERT_EQ(other.Lock(m.drives, "A:MOVED", LockMode::kShared), LockResult::kHeld);
   const OpenedDatabase refused = OpenDatabase(m.drives, m.locks, "A:OLD", LockMode::kShared, nullptr);
   EXPECT_EQ(refused.refusal, OpenRefusal::kInUse);
   EXPECT_EQ(m.locks.size(), 0u);
@@ -301,7 +301,7 @@ TEST(DatabaseCommit, AReaderFinishesALeftRecordUnderTheWritersLock) {
   EXPECT_TRUE(m.locks.Holds(m.drives, "A:MOVED", LockMode::kShared));
   EXPECT_FALSE(m.locks.Holds(m.drives, "A:MOVED", LockMode::kExclusive));
   EXPECT_FALSE(m.locks.Holds(m.drives, "A:OLD", LockMode::kShared));
-  ASSERT_TRUE(other.Lock(m.drives, "A:MOVED", LockMode::kShared)) << "readers share it again";
+  ASSERT_EQ(other.Lock(m.drives, "A:MOVED", LockMode::kShared), LockResult::kHeld) << "readers share it again";
   EXPECT_FALSE(m.FileExists("A:OLD.CMT"));
   EXPECT_FALSE(m.FileExists("A:OLD.HDR"));
   for (const char* ext : {".DTA", ".INX", ".HDR"}) {

@@ -5,9 +5,9 @@
 
 namespace kx {
 
-void IndexCache::Make(size_t free_memory, size_t reserve, int entry_size) {
+void IndexCache::Make(size_t memory_budget, size_t reserve, int entry_size) {
   entry_size_ = entry_size;
-  size_t left = free_memory > reserve ? free_memory - reserve : 0;
+  size_t left = memory_budget > reserve ? memory_budget - reserve : 0;
   size_t size1 = std::min(left, kMaxCacheBlock);
   left -= size1;
   size_t size2 = std::min(left, kMaxCacheBlock);

@@ -19,9 +19,9 @@ inline constexpr size_t kMaxCacheBlock = 32760;
 class IndexCache {
  public:
   // Sizes the blocks for entries of `entry_size` bytes out of what is left
-  // of `free_memory` once `reserve` bytes are held back, and fills them with
+  // of `memory_budget` once `reserve` bytes are held back, and fills them with
   // blanks.
-  void Make(size_t free_memory, size_t reserve, int entry_size);
+  void Make(size_t memory_budget, size_t reserve, int entry_size);
   bool made() const { return entry_size_ > 0; }
   void Drop() { *this = IndexCache(); }
 

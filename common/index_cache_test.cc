@@ -10,7 +10,7 @@ namespace {
 TEST(IndexCache, BlocksAreSizedFromWhatTheReserveLeaves) {
   struct Case {
     const char* what;
-    size_t free_memory, reserve;
+    size_t memory_budget, reserve;
     int entry_size;
     int block1, block2;
   };
@@ -24,7 +24,7 @@ TEST(IndexCache, BlocksAreSizedFromWhatTheReserveLeaves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     IndexCache cache;
-    cache.Make(c.free_memory, c.reserve, c.entry_size);
+    cache.Make(c.memory_budget, c.reserve, c.entry_size);
     EXPECT_EQ(cache.block1_entries(), c.block1);
     EXPECT_EQ(cache.block2_entries(), c.block2);
     EXPECT_EQ(cache.capacity(), c.block1 + c.block2);

@@ -8,6 +8,7 @@
 #include "common/printer_control.h"
 #include "platform/file_error.h"
 #include "platform/run_cleanup.h"
+#include "platform/terminal_line_console.h"
 
 namespace kx {
 

@@ -24,7 +24,7 @@ struct LinePlatform {
   Drives& drives;
   Printer& printer;
   Clock& clock;
-  size_t free_memory = kFreeMemory;
+  size_t memory_budget = kMemoryBudget;
   DatabaseLocks& locks = ProcessDatabaseLocks();
 };
 

@@ -31,7 +31,9 @@ OpenRefusal TakeLock(const Drives& drives, DatabaseLocks& locks, std::string_vie
                      bool* taken, std::string* problem) {
   *taken = !locks.Holds(drives, db, LockMode::kShared);
   try {
-    if (locks.Lock(drives, db, mode)) return OpenRefusal::kNone;
+    // A name with no lock file behind it goes on: opening it meets the
+    // same error and tells it.
+    if (locks.Lock(drives, db, mode) != LockResult::kInUse) return OpenRefusal::kNone;
   } catch (const FileError& e) {
     *problem = FileErrorText(e, std::string(db) + ".LCK");
     return OpenRefusal::kLockUnusable;

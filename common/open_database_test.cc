@@ -33,7 +33,7 @@ TEST(OpenDatabase, OpensWithTheLockHeldAndTheLayoutRead) {
   EXPECT_TRUE(held_at_the_step);
   EXPECT_EQ(opened.layout.fields, kFields);
   EXPECT_TRUE(opened.key.active);
-  EXPECT_FALSE(other.Lock(m.drives, "A:SAFE!", LockMode::kShared));
+  EXPECT_EQ(other.Lock(m.drives, "A:SAFE!", LockMode::kShared), LockResult::kInUse);
 }
 
 TEST(OpenDatabase, EachRefusalHoldsNothingAndSaysWhy) {
@@ -85,7 +85,7 @@ TEST(OpenDatabase, ADatabaseInUseIsRefusedAndAReaderSharesIt) {
   HeadlessMachine m;
   WriteSampleDatabase(m, "A:DB", kFields, {});
   DatabaseLocks other;
-  ASSERT_TRUE(other.Lock(m.drives, "A:DB", LockMode::kShared));
+  ASSERT_EQ(other.Lock(m.drives, "A:DB", LockMode::kShared), LockResult::kHeld);
   bool asked = false;
   const OpenedDatabase refused = OpenDatabase(m.drives, m.locks, "A:DB", LockMode::kExclusive, [&] {
     asked = true;
@@ -98,7 +98,7 @@ TEST(OpenDatabase, ADatabaseInUseIsRefusedAndAReaderSharesIt) {
 
   EXPECT_EQ(ClaimDatabase(m.drives, m.locks, "A:DB").refusal, OpenRefusal::kInUse);
   EXPECT_EQ(ClaimDatabase(m.drives, m.locks, "A:NEW").refusal, OpenRefusal::kNone);
-  EXPECT_FALSE(other.Lock(m.drives, "A:NEW", LockMode::kShared));
+  EXPECT_EQ(other.Lock(m.drives, "A:NEW", LockMode::kShared), LockResult::kInUse);
 }
 
 TEST(OpenDatabase, AHandedDatabaseTakesItsLayoutFromTheContextAndChecksTheCode) {

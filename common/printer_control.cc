@@ -9,8 +9,8 @@ namespace kx {
 
 PrinterControl ParsePrinterControl(std::string_view bytes, bool bytes_checked) {
   PrinterControl settings;
-  settings.normal_width_codes.clear();
-  settings.compressed_width_codes.clear();
+  settings.setup.width_codes.normal.clear();
+  settings.setup.width_codes.compressed.clear();
   enum class Keyword { kNone, k80, k132, kLines, kPageLen, kFg, kBg } current = Keyword::kNone;
 
   TextItemReader reader(bytes);
@@ -36,12 +36,12 @@ PrinterControl ParsePrinterControl(std::string_view bytes, bool bytes_checked) {
           if (bytes_checked) return settings;
           v &= 0xFF;
         }
-        (current == Keyword::k80 ? settings.normal_width_codes : settings.compressed_width_codes)
+        (current == Keyword::k80 ? settings.setup.width_codes.normal : settings.setup.width_codes.compressed)
             .push_back(static_cast<char>(v));
         break;
       }
       case Keyword::kLines: settings.lines_per_page = v; break;
-      case Keyword::kPageLen: settings.page_length = v; break;
+      case Keyword::kPageLen: settings.setup.page_length = v; break;
       case Keyword::kFg: settings.foreground = v; break;
       case Keyword::kBg: settings.background = v; break;
       case Keyword::kNone: break;
@@ -63,8 +63,7 @@ PrinterControl ReadPrinterControl(const Drives& drives, bool bytes_checked) {
 }
 
 PrinterSetup PrinterSetupOf(const Drives& drives) {
-  const PrinterControl control = ReadPrinterControl(drives, /*bytes_checked=*/true);
-  return PrinterSetup{control.normal_width_codes, control.compressed_width_codes, control.page_length};
+  return ReadPrinterControl(drives, /*bytes_checked=*/true).setup;
 }
 
 }  // namespace kx

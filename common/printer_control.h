@@ -24,10 +24,9 @@ inline constexpr size_t kMaxPrinterControlBytes = 64 * 1024;
 
 struct PrinterControl {
   int screen_width = 80;
-  std::string normal_width_codes = "\x12";      // /80
-  std::string compressed_width_codes = "\x0F";  // /132
+  // /80, /132 and /PAGELEN: what the printer itself takes.
+  PrinterSetup setup;
   int lines_per_page = 58;
-  int page_length = 66;
   int foreground = 7;
   int background = 0;
 };

@@ -23,10 +23,10 @@ struct Expected {
 
 void ExpectSettings(const PrinterControl& p, const Expected& e, const std::string& what) {
   EXPECT_EQ(p.screen_width, e.width) << what;
-  EXPECT_EQ(p.normal_width_codes, e.normal) << what;
-  EXPECT_EQ(p.compressed_width_codes, e.compressed) << what;
+  EXPECT_EQ(p.setup.width_codes.normal, e.normal) << what;
+  EXPECT_EQ(p.setup.width_codes.compressed, e.compressed) << what;
   EXPECT_EQ(p.lines_per_page, e.lines) << what;
-  EXPECT_EQ(p.page_length, e.page_length) << what;
+  EXPECT_EQ(p.setup.page_length, e.page_length) << what;
   EXPECT_EQ(p.foreground, e.fg) << what;
   EXPECT_EQ(p.background, e.bg) << what;
 }

@@ -62,14 +62,14 @@ void RecordFile::OpenReadOnly(const Drives& drives, std::string_view db, std::st
 }
 
 std::string RecordFile::Read(int r) const {
-  std::string record;
-  if (const char* stored = StoredRecord(r)) {
-    record.assign(stored, file_.record_size());
-  } else {
-    record = file_.Read(r);
-  }
+  std::string record = ReadStored(r);
   Unscramble(record, static_cast<uint16_t>(r), key_);
   return record;
+}
+
+std::string RecordFile::ReadStored(int r) const {
+  if (const char* stored = StoredRecord(r)) return std::string(stored, file_.record_size());
+  return file_.Read(r);
 }
 
 void RecordFile::Write(int r, std::string_view plain) {

@@ -38,6 +38,9 @@ class RecordFile {
 
   // Record r unscrambled; past the end of the file it is all NUL.
   std::string Read(int r) const;
+  // Record r as the file holds it, still scrambled (a repair looks at the
+  // bytes themselves); past the end of the file it is all NUL.
+  std::string ReadStored(int r) const;
   void Write(int r, std::string_view plain);
   uint64_t SizeBytes() const { return file_.SizeBytes(); }
 

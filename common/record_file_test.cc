@@ -62,10 +62,13 @@ TEST_F(RecordFileTest, ScrambledWriteKeepsPlainCopyAndReadsBack) {
   data.Write(7, copy);
   EXPECT_EQ(copy, plain);
   EXPECT_EQ(data.Read(7), plain);
+  const std::string read_stored = data.ReadStored(7);
+  EXPECT_EQ(data.ReadStored(8), std::string(31, '\0')) << "past the end";
   data.Close();
   std::string stored = m.ReadFile("A:DB!.DTA").substr(6 * 31, 31);
   EXPECT_NE(stored, plain);
   EXPECT_EQ(stored.back(), '\r');
+  EXPECT_EQ(read_stored, stored) << "the bytes as the file holds them";
 }
 
 TEST_F(RecordFileTest, WrongSizedWriteIsRefused) {

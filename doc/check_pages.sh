@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Checks the manual pages in the folder given: every program has one, each
+# Checks the manual pages in the folder given: every program of programs.txt
+# (in the folder above) has one, each
 # page's title names its own file and the system's version, and each renders
 # without a single warning from groff or man.
 set -uo pipefail
 dir=${1:?usage: check_pages.sh DOC_FOLDER VERSION}
 version=${2:?usage: check_pages.sh DOC_FOLDER VERSION}
 pages="kx.7"
-for program in kx-base kx-print kx-sort kx-util kx-expor kx-impor kx-fix kx-label; do
+for program in $(awk '!/^#/ && NF { print $1 }' "$dir/../programs.txt"); do
   pages="$pages $program.1"
 done
+[ "$pages" != "kx.7" ] || { echo "FAIL programs.txt: no program listed"; exit 1; }
 
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT

@@ -58,11 +58,7 @@ RepairPlan PlanRepair(const RecordFile& data, const ScrambleKey& key) {
     if (!is_tail && key.active && record.starts_with("\\") && bytes_from(r) <= kCloneEndLineBytes) {
       // Read the rest of the file as a clone's end line starting here.
       std::string line;
-      for (int64_t q = r; q <= last_with_bytes; ++q) {
-        std::string stored = data.Read(static_cast<int>(q));
-        Scramble(stored, static_cast<uint16_t>(q), key);
-        line += stored;
-      }
+      for (int64_t q = r; q <= last_with_bytes; ++q) line += data.ReadStored(static_cast<int>(q));
       line.resize(static_cast<size_t>(bytes_from(r)));
       Unscramble(line, static_cast<uint16_t>(r), key);
       is_tail = OnlyEndOfDataBytes(line);

@@ -17,13 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool bytes_checked : {false, true}) {
     kx::PrinterControl settings = kx::ParsePrinterControl(bytes, bytes_checked);
     if (settings.screen_width != 80 && settings.screen_width != 40) __builtin_trap();
-    if (!Fits16(settings.lines_per_page) || !Fits16(settings.page_length) || !Fits16(settings.foreground) ||
+    if (!Fits16(settings.lines_per_page) || !Fits16(settings.setup.page_length) || !Fits16(settings.foreground) ||
         !Fits16(settings.background)) {
       __builtin_trap();
     }
     // Every byte of a sequence is one value of the file, so there are never
     // more bytes than the file has items.
-    if (settings.normal_width_codes.size() + settings.compressed_width_codes.size() > size) __builtin_trap();
+    if (settings.setup.width_codes.normal.size() + settings.setup.width_codes.compressed.size() > size) __builtin_trap();
   }
   return 0;
 }

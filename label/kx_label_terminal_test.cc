@@ -48,9 +48,11 @@ TEST_F(KxLabelProgram, PrintsThreeAcrossInARealTerminal) {
     EXPECT_NE(term.Screen().find("ONEUP   .LST"), std::string::npos) << term.Screen();
     term.Line("oneup.lst");
     ASSERT_TRUE(term.WaitFor("How many labels across the page?")) << term.Screen();
+    bool first = true;
     for (const char* answer : {"3", "3", "13", "1", "1"}) {
+      if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      first = false;
       term.Line(answer);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(term.WaitFor("type 'A' to get an Alignment pattern:")) << term.Screen();
     term.Line("L");

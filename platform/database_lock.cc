@@ -21,8 +21,14 @@ namespace {
 // ("5:X"); removed as soon as it is read, like the context's.
 constexpr const char* kLockFdVariable = "KX_LOCK_FD";
 
+// The lock file of `database`; empty for a name that leads to no file (a
+// bad name, a drive not ready), which has no lock.
 std::filesystem::path LockPath(const Drives& drives, std::string_view database) {
-  return drives.Resolve(std::string(database) + ".LCK");
+  try {
+    return drives.Resolve(std::string(database) + ".LCK");
+  } catch (const FileError&) {
+    return {};
+  }
 }
 
 int FlockOperation(LockMode mode) { return (mode == LockMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB; }
@@ -65,18 +71,14 @@ DatabaseLocks& ProcessDatabaseLocks() {
 
 DatabaseLocks::~DatabaseLocks() { ReleaseAll(); }
 
-bool DatabaseLocks::Lock(const Drives& drives, std::string_view database, LockMode mode) {
-  std::filesystem::path path;
-  try {
-    path = LockPath(drives, database);
-  } catch (const FileError&) {
-    // No such database can be opened either: the work that follows meets
-    // the same error and tells it.
-    return true;
-  }
+LockResult DatabaseLocks::Lock(const Drives& drives, std::string_view database, LockMode mode) {
+  const std::filesystem::path path = LockPath(drives, database);
+  // No such database can be opened either: the work that follows meets the
+  // same error and tells it.
+  if (path.empty()) return LockResult::kNothingToLock;
   auto it = held_.find(path.string());
   if (it != held_.end()) {
-    if (it->second.mode == LockMode::kExclusive || mode == LockMode::kShared) return true;
+    if (it->second.mode == LockMode::kExclusive || mode == LockMode::kShared) return LockResult::kHeld;
     // Shared to exclusive. The kernel converts by dropping the shared lock
     // and asking for the exclusive one; when that is refused the shared
     // lock is asked for again at once. Only a writer asking in that very
@@ -84,13 +86,13 @@ bool DatabaseLocks::Lock(const Drives& drives, std::string_view database, LockMo
     // database and says it is in use, as for any refusal.
     if (FlockWaiting(it->second.fd, FlockOperation(LockMode::kExclusive), wait_) == 0) {
       it->second.mode = LockMode::kExclusive;
-      return true;
+      return LockResult::kHeld;
     }
     if (FlockRetrying(it->second.fd, FlockOperation(LockMode::kShared)) != 0) {
       ::close(it->second.fd);
       held_.erase(it);
     }
-    return false;
+    return LockResult::kInUse;
   }
 
   // The lock file is opened as any file of the drives: never through a
@@ -105,66 +107,44 @@ bool DatabaseLocks::Lock(const Drives& drives, std::string_view database, LockMo
     try {
       fd = OpenRegularFile(path, O_RDONLY);
     } catch (const FileError& again) {
-      if (again.number() == err::kFileNotFound && mode == LockMode::kShared) return true;
+      if (again.number() == err::kFileNotFound && mode == LockMode::kShared) {
+        return LockResult::kNothingToLock;
+      }
       throw;
     }
   }
   if (FlockWaiting(fd, FlockOperation(mode), wait_) != 0) {
     const int e = errno;
     ::close(fd);
-    if (e == EWOULDBLOCK) return false;
+    if (e == EWOULDBLOCK) return LockResult::kInUse;
     throw FileError(FileErrorFromErrno(e));
   }
   held_[path.string()] = Held{fd, mode};
-  return true;
+  return LockResult::kHeld;
 }
 
 bool DatabaseLocks::Holds(const Drives& drives, std::string_view database, LockMode mode) const {
-  std::filesystem::path path;
-  try {
-    path = LockPath(drives, database);
-  } catch (const FileError&) {
-    return false;
-  }
-  auto it = held_.find(path.string());
+  auto it = held_.find(LockPath(drives, database).string());
   return it != held_.end() && (it->second.mode == LockMode::kExclusive || mode == LockMode::kShared);
 }
 
 void DatabaseLocks::Unlock(const Drives& drives, std::string_view database) {
-  std::filesystem::path path;
-  try {
-    path = LockPath(drives, database);
-  } catch (const FileError&) {
-    return;
-  }
-  auto it = held_.find(path.string());
+  auto it = held_.find(LockPath(drives, database).string());
   if (it == held_.end()) return;
   ::close(it->second.fd);  // closing the only descriptor releases the flock
   held_.erase(it);
 }
 
 void DatabaseLocks::Weaken(const Drives& drives, std::string_view database) {
-  std::filesystem::path path;
-  try {
-    path = LockPath(drives, database);
-  } catch (const FileError&) {
-    return;
-  }
-  auto it = held_.find(path.string());
+  auto it = held_.find(LockPath(drives, database).string());
   if (it == held_.end() || it->second.mode == LockMode::kShared) return;
   // Converting a writer's flock to a reader's never waits.
   if (FlockRetrying(it->second.fd, FlockOperation(LockMode::kShared)) == 0) it->second.mode = LockMode::kShared;
 }
 
 void DatabaseLocks::KeepOnly(const Drives& drives, std::string_view database) {
-  std::string keep;
-  if (!database.empty()) {
-    try {
-      keep = LockPath(drives, database).string();
-    } catch (const FileError&) {
-      // Not a database name: nothing to keep.
-    }
-  }
+  // Not a database name: nothing to keep.
+  const std::string keep = database.empty() ? std::string() : LockPath(drives, database).string();
   for (auto it = held_.begin(); it != held_.end();) {
     if (it->first == keep) {
       ++it;
@@ -211,11 +191,7 @@ void DatabaseLocks::TakeHandedLock(const Drives& drives, std::string_view databa
   } else {
     return;
   }
-  std::filesystem::path path;
-  try {
-    path = LockPath(drives, database);
-  } catch (const FileError&) {
-  }
+  const std::filesystem::path path = LockPath(drives, database);
   // Asking again for the lock the descriptor already holds changes nothing;
   // one that holds none either gets it now or is refused.
   if (path.empty() || held_.count(path.string()) != 0 || !SameFile(fd, path) ||
@@ -237,11 +213,11 @@ LockScope::~LockScope() {
   }
 }
 
-bool LockScope::Take(std::string_view database, LockMode mode) {
+LockResult LockScope::Take(std::string_view database, LockMode mode) {
   const bool held_before = locks_.Holds(drives_, database, LockMode::kShared);
-  if (!locks_.Lock(drives_, database, mode)) return false;
-  if (!held_before) taken_.emplace_back(database);
-  return true;
+  const LockResult result = locks_.Lock(drives_, database, mode);
+  if (result == LockResult::kHeld && !held_before) taken_.emplace_back(database);
+  return result;
 }
 
 void LockScope::Adopt(std::string_view database) {

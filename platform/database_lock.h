@@ -29,6 +29,21 @@ namespace kx {
 
 enum class LockMode { kShared, kExclusive };
 
+// What asking for a lock came to.
+enum class LockResult {
+  // This table holds the lock, at the mode asked or stronger.
+  kHeld,
+  // Another run holds it in a way that conflicts; nothing is held that was
+  // not held before.
+  kInUse,
+  // Nothing is held, and nothing can be: no lock file stands behind the
+  // name. Either the name leads to no file (a bad name, a drive not ready),
+  // and the work that follows meets that error and tells it; or a reader
+  // asked on a drive that cannot be written and has no lock file, where no
+  // writer can be either.
+  kNothingToLock,
+};
+
 // "A:CONC is in use by another program"
 std::string InUseMessage(std::string_view database);
 
@@ -40,13 +55,9 @@ class DatabaseLocks {
   DatabaseLocks& operator=(const DatabaseLocks&) = delete;
 
   // Takes the lock of `database` ("A:NAME") at `mode`, or keeps the one this
-  // table holds when it is as strong. False when another run holds it in a
-  // way that conflicts; nothing is then held that was not held before.
-  // True, holding nothing, for a name that leads to no file (a bad name, a
-  // drive not ready): the work that follows meets that error and tells it.
-  // Throws FileError for a lock file that cannot be opened or is not a
-  // plain file.
-  bool Lock(const Drives& drives, std::string_view database, LockMode mode);
+  // table holds when it is as strong. Throws FileError for a lock file that
+  // cannot be opened or is not a plain file.
+  LockResult Lock(const Drives& drives, std::string_view database, LockMode mode);
   // True when this table already holds the lock of `database` at `mode` or
   // stronger.
   bool Holds(const Drives& drives, std::string_view database, LockMode mode) const;
@@ -97,7 +108,7 @@ class LockScope {
   LockScope& operator=(const LockScope&) = delete;
 
   // As DatabaseLocks::Lock.
-  bool Take(std::string_view database, LockMode mode);
+  LockResult Take(std::string_view database, LockMode mode);
   // The lock of `database` that opening or claiming the database is about
   // to take: the scope lets it go unless the table holds it already.
   void Adopt(std::string_view database);

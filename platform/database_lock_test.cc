@@ -35,30 +35,41 @@ TEST(DatabaseLocks, ReadersShareAndAWriterExcludesEveryone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.first) << " then " << static_cast<int>(c.second));
     DatabaseLocks one, two;
-    ASSERT_TRUE(one.Lock(m.drives, kDb, c.first));
-    EXPECT_EQ(two.Lock(m.drives, kDb, c.second), c.second_gets_it);
+    ASSERT_EQ(one.Lock(m.drives, kDb, c.first), LockResult::kHeld);
+    EXPECT_EQ(two.Lock(m.drives, kDb, c.second) == LockResult::kHeld, c.second_gets_it);
     EXPECT_EQ(two.size(), c.second_gets_it ? 1u : 0u) << "a refusal holds nothing";
     // The first program may ask again for what it has, or for less.
-    EXPECT_TRUE(one.Lock(m.drives, kDb, c.first));
-    EXPECT_TRUE(one.Lock(m.drives, kDb, LockMode::kShared));
+    EXPECT_EQ(one.Lock(m.drives, kDb, c.first), LockResult::kHeld);
+    EXPECT_EQ(one.Lock(m.drives, kDb, LockMode::kShared), LockResult::kHeld);
     // Once the first lets go, the second gets it.
     one.Unlock(m.drives, kDb);
-    EXPECT_TRUE(two.Lock(m.drives, kDb, c.second));
+    EXPECT_EQ(two.Lock(m.drives, kDb, c.second), LockResult::kHeld);
   }
+}
+
+// A name that leads to no file says so, and holds nothing: the work that
+// follows meets the name's own error.
+TEST(DatabaseLocks, ANameWithNoFileBehindItHoldsNothing) {
+  HeadlessMachine m;
+  DatabaseLocks locks;
+  for (const char* db : {"Q:CONC", "A:", "A:BAD NAME"}) {
+    EXPECT_EQ(locks.Lock(m.drives, db, LockMode::kExclusive), LockResult::kNothingToLock) << db;
+  }
+  EXPECT_EQ(locks.size(), 0u);
 }
 
 TEST(DatabaseLocks, TheLockFileBelongsToTheDatabaseNameAndIsNeverListed) {
   HeadlessMachine m;
   m.WriteFile("A:CONC.HDR", "NAME\r\n 5\r\n");
   DatabaseLocks locks;
-  ASSERT_TRUE(locks.Lock(m.drives, kDb, LockMode::kExclusive));
+  ASSERT_EQ(locks.Lock(m.drives, kDb, LockMode::kExclusive), LockResult::kHeld);
   EXPECT_TRUE(std::filesystem::is_regular_file(m.DrivePath('A') / "CONC.LCK"));
   EXPECT_EQ(m.drives.ListFiles('A'), std::vector<std::string>{"CONC.HDR"});
   EXPECT_EQ(m.drives.List('A', "HDR"), std::vector<std::string>{"CONC"});
   // Other databases, and the same name on another drive, are not locked.
   DatabaseLocks other;
-  EXPECT_TRUE(other.Lock(m.drives, "A:CONC2", LockMode::kExclusive));
-  EXPECT_TRUE(other.Lock(m.drives, "B:CONC", LockMode::kExclusive));
+  EXPECT_EQ(other.Lock(m.drives, "A:CONC2", LockMode::kExclusive), LockResult::kHeld);
+  EXPECT_EQ(other.Lock(m.drives, "B:CONC", LockMode::kExclusive), LockResult::kHeld);
   // Released, the file stays: it is harmless and keeps its place.
   locks.ReleaseAll();
   EXPECT_TRUE(std::filesystem::exists(m.DrivePath('A') / "CONC.LCK"));
@@ -87,32 +98,32 @@ TEST(DatabaseLocks, APlantedLinkOrFifoIsNeverFollowed) {
 TEST(DatabaseLocks, AnUpgradeRefusedKeepsTheSharedLock) {
   HeadlessMachine m;
   DatabaseLocks mine, reader, writer;
-  ASSERT_TRUE(mine.Lock(m.drives, kDb, LockMode::kShared));
-  ASSERT_TRUE(reader.Lock(m.drives, kDb, LockMode::kShared));
-  EXPECT_FALSE(mine.Lock(m.drives, kDb, LockMode::kExclusive));
+  ASSERT_EQ(mine.Lock(m.drives, kDb, LockMode::kShared), LockResult::kHeld);
+  ASSERT_EQ(reader.Lock(m.drives, kDb, LockMode::kShared), LockResult::kHeld);
+  EXPECT_EQ(mine.Lock(m.drives, kDb, LockMode::kExclusive), LockResult::kInUse);
   // Still a reader: no writer gets in.
   EXPECT_TRUE(mine.Holds(m.drives, kDb, LockMode::kShared));
-  EXPECT_FALSE(writer.Lock(m.drives, kDb, LockMode::kExclusive));
+  EXPECT_EQ(writer.Lock(m.drives, kDb, LockMode::kExclusive), LockResult::kInUse);
   reader.ReleaseAll();
-  EXPECT_TRUE(mine.Lock(m.drives, kDb, LockMode::kExclusive));
-  EXPECT_FALSE(reader.Lock(m.drives, kDb, LockMode::kShared));
+  EXPECT_EQ(mine.Lock(m.drives, kDb, LockMode::kExclusive), LockResult::kHeld);
+  EXPECT_EQ(reader.Lock(m.drives, kDb, LockMode::kShared), LockResult::kInUse);
 }
 
 TEST(DatabaseLocks, AScopeReleasesOnlyWhatItTook) {
   HeadlessMachine m;
   DatabaseLocks locks, other;
-  ASSERT_TRUE(locks.Lock(m.drives, "A:HANDED", LockMode::kExclusive));
+  ASSERT_EQ(locks.Lock(m.drives, "A:HANDED", LockMode::kExclusive), LockResult::kHeld);
   {
     LockScope scope(locks, m.drives);
-    EXPECT_TRUE(scope.Take("A:HANDED", LockMode::kShared));
-    EXPECT_TRUE(scope.Take("A:SOURCE", LockMode::kShared));
-    EXPECT_TRUE(scope.Take("A:KEPT", LockMode::kExclusive));
+    EXPECT_EQ(scope.Take("A:HANDED", LockMode::kShared), LockResult::kHeld);
+    EXPECT_EQ(scope.Take("A:SOURCE", LockMode::kShared), LockResult::kHeld);
+    EXPECT_EQ(scope.Take("A:KEPT", LockMode::kExclusive), LockResult::kHeld);
     scope.Keep("A:KEPT");
   }
   EXPECT_TRUE(locks.Holds(m.drives, "A:HANDED", LockMode::kExclusive));
   EXPECT_TRUE(locks.Holds(m.drives, "A:KEPT", LockMode::kExclusive));
   EXPECT_FALSE(locks.Holds(m.drives, "A:SOURCE", LockMode::kShared));
-  EXPECT_TRUE(other.Lock(m.drives, "A:SOURCE", LockMode::kExclusive));
+  EXPECT_EQ(other.Lock(m.drives, "A:SOURCE", LockMode::kExclusive), LockResult::kHeld);
 }
 
 // The hand-over across a real exec: the next program finds the lock at the
@@ -125,7 +136,10 @@ TEST(DatabaseLocks, TheContextDatabaseLockCrossesTheExec) {
     ChildResult child = RunInChild([&] {
       if (::chdir(m.root().c_str()) != 0) return;
       DatabaseLocks& locks = ProcessDatabaseLocks();
-      if (!locks.Lock(m.drives, kDb, mode) || !locks.Lock(m.drives, "A:OTHER", LockMode::kExclusive)) return;
+      if (locks.Lock(m.drives, kDb, mode) != LockResult::kHeld ||
+          locks.Lock(m.drives, "A:OTHER", LockMode::kExclusive) != LockResult::kHeld) {
+        return;
+      }
       ChainContext context;
       context.database = kDb;
       locks.PrepareHandOver(m.drives, kDb);
@@ -136,8 +150,8 @@ TEST(DatabaseLocks, TheContextDatabaseLockCrossesTheExec) {
     // The probe has ended: its lock went with it, and the other lock was
     // never carried.
     DatabaseLocks after;
-    EXPECT_TRUE(after.Lock(m.drives, kDb, LockMode::kExclusive));
-    EXPECT_TRUE(after.Lock(m.drives, "A:OTHER", LockMode::kExclusive));
+    EXPECT_EQ(after.Lock(m.drives, kDb, LockMode::kExclusive), LockResult::kHeld);
+    EXPECT_EQ(after.Lock(m.drives, "A:OTHER", LockMode::kExclusive), LockResult::kHeld);
   }
 }
 
@@ -148,7 +162,7 @@ TEST(DatabaseLocks, AHandedDescriptorOfAnotherFileIsNotAdopted) {
   ChildResult child = RunInChild([&] {
     if (::chdir(m.root().c_str()) != 0) return;
     DatabaseLocks& locks = ProcessDatabaseLocks();
-    if (!locks.Lock(m.drives, "A:OTHER", LockMode::kExclusive)) return;
+    if (locks.Lock(m.drives, "A:OTHER", LockMode::kExclusive) != LockResult::kHeld) return;
     locks.PrepareHandOver(m.drives, "A:OTHER");
     ChainContext context;
     context.database = kDb;  // the context names another database

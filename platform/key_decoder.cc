@@ -97,24 +97,6 @@ void EmitCharacter(char32_t code_point, std::vector<int>* out) {
   out->push_back(byte);
 }
 
-size_t Utf8Length(uint8_t lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  return 2;
-}
-
-// The second byte's range rules out overlong forms, surrogates and code
-// points past U+10FFFF.
-bool ValidSecondByte(uint8_t lead, uint8_t b) {
-  switch (lead) {
-    case 0xE0: return b >= 0xA0 && b <= 0xBF;
-    case 0xED: return b >= 0x80 && b <= 0x9F;
-    case 0xF0: return b >= 0x90 && b <= 0xBF;
-    case 0xF4: return b >= 0x80 && b <= 0x8F;
-    default: return b >= 0x80 && b <= 0xBF;
-  }
-}
-
 }  // namespace
 
 std::vector<int> KeyDecoder::Feed(uint8_t byte) {
@@ -135,12 +117,22 @@ std::vector<int> KeyDecoder::Flush() {
   out.push_back(held_.size() == 1 && static_cast<uint8_t>(held_[0]) == kEsc ? kKeyEscape : kKeyBeep);
   held_.clear();
   overlong_ = false;
+  utf8_.Reset();
   return out;
 }
 
 void KeyDecoder::Start(uint8_t byte, std::vector<int>* out) {
-  if (byte == kEsc || (byte >= 0xC2 && byte <= 0xF4)) {
+  if (byte == kEsc) {
     held_.push_back(static_cast<char>(byte));
+    return;
+  }
+  if (byte >= 0x80) {
+    // A byte that opens no UTF-8 sequence is no key.
+    if (utf8_.Feed(byte) == Utf8Decoder::Step::kPartial) {
+      held_.push_back(static_cast<char>(byte));
+    } else {
+      out->push_back(kKeyBeep);
+    }
     return;
   }
   switch (byte) {
@@ -158,7 +150,7 @@ void KeyDecoder::Start(uint8_t byte, std::vector<int>* out) {
       break;
   }
   // Other control bytes are Ctrl+letter keys and pass as they are.
-  out->push_back(byte < 0x80 ? byte : kKeyBeep);
+  out->push_back(byte);
 }
 
 void KeyDecoder::ContinueEscape(uint8_t byte, std::vector<int>* out) {
@@ -220,24 +212,21 @@ void KeyDecoder::ContinueEscape(uint8_t byte, std::vector<int>* out) {
 }
 
 void KeyDecoder::ContinueUtf8(uint8_t byte, std::vector<int>* out) {
-  uint8_t lead = static_cast<uint8_t>(held_[0]);
-  bool fits = held_.size() == 1 ? ValidSecondByte(lead, byte) : (byte >= 0x80 && byte <= 0xBF);
-  if (!fits) {
-    // A truncated character counts as one fault; the byte that cut it
-    // short is read on its own.
-    held_.clear();
-    out->push_back(kKeyBeep);
-    Start(byte, out);
-    return;
+  switch (utf8_.Feed(byte)) {
+    case Utf8Decoder::Step::kPartial:
+      held_.push_back(static_cast<char>(byte));
+      return;
+    case Utf8Decoder::Step::kCharacter:
+      held_.clear();
+      return EmitCharacter(utf8_.code_point(), out);
+    case Utf8Decoder::Step::kBroken:
+      // A truncated character counts as one fault; the byte that cut it
+      // short is read on its own.
+      held_.clear();
+      out->push_back(kKeyBeep);
+      Start(byte, out);
+      return;
   }
-  held_.push_back(static_cast<char>(byte));
-  if (held_.size() < Utf8Length(lead)) return;
-  char32_t code_point = lead & (held_.size() == 2 ? 0x1F : held_.size() == 3 ? 0x0F : 0x07);
-  for (size_t i = 1; i < held_.size(); ++i) {
-    code_point = (code_point << 6) | (static_cast<uint8_t>(held_[i]) & 0x3F);
-  }
-  held_.clear();
-  EmitCharacter(code_point, out);
 }
 
 }  // namespace kx

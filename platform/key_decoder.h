@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace kx {
 
 // Stands in the decoded codes for input that is no key the programs know
@@ -39,6 +41,7 @@ class KeyDecoder {
   void ContinueUtf8(uint8_t byte, std::vector<int>* out);
 
   std::string held_;
+  Utf8Decoder utf8_;  // while held_ is a character's first bytes
   // Set when a sequence ran past the longest one worth holding: its bytes
   // are dropped until its final byte ends it with a single beep.
   bool overlong_ = false;

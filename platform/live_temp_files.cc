@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/regular_file.h"
+
 namespace kx {
 
 namespace {
@@ -83,7 +85,7 @@ void RemoveStaleTempFiles(const std::filesystem::path& target, const char* mark)
     if (!IsTempNameOf(name, target_name, mark)) continue;
     const std::filesystem::path path = folder / std::string(name);
     // Never followed, never waited on: only a plain file can be ours.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | kOpenNoFollowNoWait);
     if (fd < 0) continue;
     struct stat st;
     // Removed while held, so a run that is only now creating a file of

@@ -82,7 +82,7 @@ bool MappedFile::Open(const std::filesystem::path& path, size_t record_size) {
     // Whatever stands under the name goes first, unless a live run holds
     // it: the work file is never written through a name that was there
     // before (a link, or a file with a second name elsewhere).
-    const int old = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int old = ::open(path.c_str(), O_RDONLY | kOpenNoFollowNoWait);
     if (old >= 0) {
       struct stat st;
       if (::fstat(old, &st) == 0 && S_ISREG(st.st_mode) && !HoldTempFile(old, path)) {
@@ -108,7 +108,7 @@ bool MappedFile::Open(const std::filesystem::path& path, size_t record_size) {
     } else if (errno != ENOENT) {
       throw FileError(FileErrorFromErrno(errno));
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenNoFollowNoWait, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;  // made by another run in the meantime
       throw FileError(FileErrorFromErrno(errno));

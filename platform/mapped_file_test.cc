@@ -1,15 +1,14 @@
 #include "platform/mapped_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "platform/file_error.h"
 #include "testing/headless_machine.h"
+#include "testing/small_disk.h"
 
 namespace kx {
 namespace {
@@ -107,18 +106,14 @@ TEST_F(MappedFileTest, Errors) {
 }
 
 TEST_F(MappedFileTest, FullDiskIsReportedWhenRoomIsReserved) {
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old_limit;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  rlimit limit = old_limit;
-  limit.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   MappedFile f;
-  f.Open(Path("W.$$$"), 100);
-  int error = ErrorOf([&] { f.Reserve(100); });
-  int small = ErrorOf([&] { f.Reserve(40); });
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  int error, small;
+  {
+    FileSizeLimit limit(4096);
+    f.Open(Path("W.$$$"), 100);
+    error = ErrorOf([&] { f.Reserve(100); });
+    small = ErrorOf([&] { f.Reserve(40); });
+  }
   EXPECT_EQ(error, err::kDiskFull);
   EXPECT_EQ(small, 0);
   EXPECT_EQ(f.mapped_records(), 40);

@@ -13,6 +13,7 @@
 #include "platform/fault_injection.h"
 #include "platform/file_error.h"
 #include "platform/live_temp_files.h"
+#include "platform/regular_file.h"
 
 namespace kx {
 
@@ -150,7 +151,7 @@ void NewFile::Create(const std::filesystem::path& target, const NewFileOptions& 
     const int slot = NoteLiveTempFile(temp);
     // Only the owner may read it while it is written; it takes its mode
     // when it is complete.
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenNoFollowNoWait, 0600);
     if (fd >= 0) {
       // Held from now on, so no other run takes it for stale; one that did
       // in the moment before has removed it, and another name is made.

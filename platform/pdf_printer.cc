@@ -240,7 +240,7 @@ PdfPrinter::PdfPrinter(const PrinterSetup& setup, const PdfSettings& settings, P
 
 PdfPrinter::PdfPrinter(const PrinterSetup& setup, PdfSettingsSource settings, PdfDelivery deliver,
                        const std::filesystem::path& font_file)
-    : codes_{setup.normal_width_codes, setup.compressed_width_codes},
+    : codes_(setup.width_codes),
       page_length_(setup.page_length),
       settings_(std::move(settings)),
       deliver_(std::move(deliver)),

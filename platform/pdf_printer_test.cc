@@ -186,13 +186,12 @@ TEST_F(PdfPrinterTest, PageLengthFromTheSetup) {
 TEST_F(PdfPrinterTest, FullDiskLeavesNoHalfDocumentAndTheJobIsKept) {
   const fs::path folder = dir_ / "disk";
   SmallDisk disk(folder, 64);
-  if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
   disk.Fill("FILLER");
   PdfPrinter printer(PrinterSetup{}, PdfSettings{}, NumberedPdfFiles(folder));
   printer.Write("A JOB THAT MUST COME OUT WHOLE\r\n");
   EXPECT_THROW(printer.Finish(), FileError);
   EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"FILLER"});
-  fs::remove(folder / "FILLER");
+  disk.Unfill("FILLER");
   printer.Finish();
   EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"LPT1-0001.pdf"});
   EXPECT_NE(RunCommand("pdftotext '" + (folder / "LPT1-0001.pdf").string() + "' -").find("A JOB THAT MUST COME OUT WHOLE"),

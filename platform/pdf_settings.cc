@@ -160,7 +160,7 @@ PaperGeometry SheetFor(const PdfSettings& settings, int page_length, LinePlaceme
   g.width = size.width;
   g.height = size.height;
   // A page length PRT.CTL cannot mean (none, or negative) is the default.
-  g.page_length = page_length >= 1 ? page_length : 66;
+  g.page_length = page_length >= 1 ? page_length : kDefaultPageLength;
   if (settings.offset_given || placement == LinePlacement::kAsLinePrinter) {
     g.top = MillimetresToPoints(settings.top_mm);
     g.left = MillimetresToPoints(settings.left_mm);

@@ -29,6 +29,13 @@
 
 namespace kx {
 
+// The line printer as it starts, before PRT.CTL says otherwise: the codes
+// that switch to normal width (/80) and to compressed width (/132), and the
+// lines of a sheet (/PAGELEN).
+inline constexpr std::string_view kNormalWidthCode = "\x12";
+inline constexpr std::string_view kCompressedWidthCode = "\x0F";
+inline constexpr int kDefaultPageLength = 66;
+
 inline constexpr double kPointsPerInch = 72.0;
 inline constexpr double kLinePitch = kPointsPerInch / 6;
 inline constexpr double kNormalPitch = kPointsPerInch / 10;
@@ -53,14 +60,14 @@ struct PaperGeometry {
   double height = 792;
   double top = 0;       // offset of the grid from the top edge
   double left = 0;      // and from the left edge
-  int page_length = 66; // lines of a sheet (/PAGELEN)
+  int page_length = kDefaultPageLength;  // lines of a sheet (/PAGELEN)
   double scale = 1;     // of every pitch: 1, or less to fit the paper
 };
 
 // The printer codes that switch the width (/80 and /132 of PRT.CTL).
 struct WidthCodes {
-  std::string normal = "\x12";
-  std::string compressed = "\x0F";
+  std::string normal{kNormalWidthCode};
+  std::string compressed{kCompressedWidthCode};
 };
 
 struct PrintedGlyph {

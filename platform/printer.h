@@ -105,9 +105,8 @@ class ScopedWaitInterrupt {
 // What the PDF printer takes from PRT.CTL: the codes that select the width,
 // and the lines of a sheet (/PAGELEN).
 struct PrinterSetup {
-  std::string normal_width_codes = "\x12";
-  std::string compressed_width_codes = "\x0F";
-  int page_length = 66;
+  WidthCodes width_codes;
+  int page_length = kDefaultPageLength;
 };
 
 // The printer of a real run: LPT1.PRN in `directory`, the KX_PRINTER

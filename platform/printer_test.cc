@@ -1,7 +1,5 @@
 #include "platform/printer.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,31 +11,10 @@
 
 #include "platform/file_error.h"
 #include "testing/child_process.h"
+#include "testing/small_disk.h"
 
 namespace kx {
 namespace {
-
-// The printer file may not grow past `bytes` while this lives, as on a full
-// disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  void Lift() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-  ~FileSizeLimit() {
-    Lift();
-    ::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t old_handler_;
-};
 
 TEST(FilePrinter, PieceThatFailsPartWayIsTakenBack) {
   const std::filesystem::path dir =

@@ -33,7 +33,7 @@ void CheckSingleLink(int fd, const std::filesystem::path& path) {
 int OpenRegularFile(const std::filesystem::path& path, int flags, mode_t mode) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    fd = ::open(path.c_str(), flags | kOpenNoFollowNoWait, mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     // ELOOP: the name is a symbolic link (dangling or not); EISDIR: a folder

@@ -13,12 +13,19 @@
 #ifndef KX_PLATFORM_REGULAR_FILE_H_
 #define KX_PLATFORM_REGULAR_FILE_H_
 
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <filesystem>
 #include <string>
 
 namespace kx {
+
+// The flags every open of a name in a drive folder adds: a symbolic link is
+// refused (ELOOP), never followed; a FIFO or device never makes the open
+// wait (ENXIO, or a descriptor to refuse); the descriptor does not pass to a
+// program this one starts.
+inline constexpr int kOpenNoFollowNoWait = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
 // Opens `path` with the open(2) `flags` (O_RDONLY, O_RDWR, O_CREAT, ...) and
 // returns the descriptor, which blocks as usual from then on. Throws

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/live_temp_files.h"
@@ -49,6 +50,53 @@ void Install(int sig) {
   ::sigaction(sig, &action, nullptr);
 }
 
+std::atomic<TerminalRestore> g_stop_give_back{nullptr};
+std::atomic<TerminalRestore> g_continue_take_again{nullptr};
+
+// Ctrl-Z: the terminal goes back to the shell as it was, then the program
+// stops (the default action, taken by raising the signal again).
+void StopWithTerminalBack(int sig) {
+  const int saved_errno = errno;
+  if (TerminalRestore give_back = g_stop_give_back.load()) give_back();
+  ::signal(sig, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, sig);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(sig);
+  // Continued: ready for the next stop.
+  struct sigaction again{};
+  again.sa_handler = StopWithTerminalBack;
+  again.sa_flags = SA_RESTART;
+  sigemptyset(&again.sa_mask);
+  ::sigaction(sig, &again, nullptr);
+  errno = saved_errno;
+}
+
+// Continued: the shell has set the terminal up for itself, so the
+// program's own modes are set again.
+void TakeTerminalAgain(int) {
+  const int saved_errno = errno;
+  if (TerminalRestore take_again = g_continue_take_again.load()) take_again();
+  errno = saved_errno;
+}
+
+void InstallStopHandlers() {
+  struct sigaction current{};
+  if (::sigaction(SIGTSTP, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+    struct sigaction stop{};
+    stop.sa_handler = StopWithTerminalBack;
+    stop.sa_flags = SA_RESTART;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTSTP, &stop, nullptr);
+  }
+  struct sigaction cont{};
+  cont.sa_handler = TakeTerminalAgain;
+  cont.sa_flags = SA_RESTART;
+  sigemptyset(&cont.sa_mask);
+  ::sigaction(SIGCONT, &cont, nullptr);
+}
+
 sigset_t EndingSignalSet() {
   sigset_t set;
   sigemptyset(&set);
@@ -78,6 +126,12 @@ void InstallRunCleanup() {
 }
 
 void SetTerminalRestore(TerminalRestore restore) { g_restore.store(restore); }
+
+void SetTerminalStop(TerminalRestore give_back, TerminalRestore take_again) {
+  g_stop_give_back.store(give_back);
+  g_continue_take_again.store(take_again);
+  if (give_back != nullptr || take_again != nullptr) InstallStopHandlers();
+}
 
 void EndRunTerminalGone() {
   {

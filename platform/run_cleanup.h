@@ -6,8 +6,14 @@
 // program as the signal would have. A signal the run was told to ignore
 // (nohup) stays ignored.
 //
+// A stop (Ctrl-Z) and the continue after it are caught too, for a console
+// that keeps the terminal in modes of its own between two reads (the line
+// programs' secret entry, line wrapping off): the shell gets the terminal
+// back as the user had it, and the program takes it over again.
+//
 // The consoles do not catch these signals themselves: the one that owns the
-// terminal hands its way of giving it back to SetTerminalRestore.
+// terminal hands its way of giving it back to SetTerminalRestore, and its
+// ways for a stop to SetTerminalStop.
 #ifndef KX_PLATFORM_RUN_CLEANUP_H_
 #define KX_PLATFORM_RUN_CLEANUP_H_
 
@@ -25,6 +31,13 @@ void InstallRunCleanup();
 // what a handler may (write, tcsetattr). nullptr: no terminal to give back.
 using TerminalRestore = void (*)();
 void SetTerminalRestore(TerminalRestore restore);
+
+// From now on a stop calls `give_back` before the program stops, and a
+// continue (after any stop, also one the program could not catch) calls
+// `take_again`; both from a signal handler. nullptr for both: a stop and a
+// continue do nothing more than usual. A program started with stops
+// ignored keeps them ignored.
+void SetTerminalStop(TerminalRestore give_back, TerminalRestore take_again);
 
 // The terminal has gone away (reading it fails for good): the run ends as
 // its hang-up would, its temporary files removed, with exit status 1.

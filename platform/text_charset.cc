@@ -11,54 +11,13 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace kx {
 
 namespace {
 
 bool SameName(const char* a, const char* b) { return a != nullptr && ::strcasecmp(a, b) == 0; }
-
-// The length of the UTF-8 sequence that `lead` opens (0 when it opens none)
-// and the range its second byte must be in: overlong forms, surrogates and
-// code points above U+10FFFF are not UTF-8.
-int SequenceLength(unsigned lead, unsigned* lower, unsigned* upper) {
-  *lower = 0x80;
-  *upper = 0xBF;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    if (lead == 0xE0) *lower = 0xA0;
-    if (lead == 0xED) *upper = 0x9F;
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    if (lead == 0xF0) *lower = 0x90;
-    if (lead == 0xF4) *upper = 0x8F;
-    return 4;
-  }
-  return 0;
-}
-
-// The length of the valid sequence at the start of `bytes`, 0 when none.
-size_t ValidSequence(std::string_view bytes) {
-  unsigned lower, upper;
-  const int length = SequenceLength(static_cast<unsigned char>(bytes[0]), &lower, &upper);
-  if (length == 0 || bytes.size() < static_cast<size_t>(length)) return 0;
-  for (int i = 1; i < length; ++i) {
-    const unsigned b = static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
-    if (b < lower || b > upper) return 0;
-    lower = 0x80;
-    upper = 0xBF;
-  }
-  return static_cast<size_t>(length);
-}
-
-char32_t CodePoint(std::string_view sequence) {
-  static constexpr unsigned kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t c = static_cast<unsigned char>(sequence[0]) & kLeadBits[sequence.size()];
-  for (size_t i = 1; i < sequence.size(); ++i) c = (c << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
-  return c;
-}
 
 // A replacement fit to stand in a record: no control bytes.
 bool Printable(std::string_view text) {
@@ -114,7 +73,7 @@ void CharsetDetector::Feed(std::string_view bytes) {
   while (i < bytes.size()) {
     if (!valid_) return;
     // Between sequences, ASCII passes eight bytes at a time.
-    if (needed_ == 0) {
+    if (!utf8_.pending()) {
       uint64_t word;
       while (i + 8 <= bytes.size()) {
         std::memcpy(&word, bytes.data() + i, 8);
@@ -124,29 +83,21 @@ void CharsetDetector::Feed(std::string_view bytes) {
       while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
       if (i == bytes.size()) return;
     }
-    const unsigned char b = static_cast<unsigned char>(bytes[i++]);
-    if (needed_ > 0) {
-      if (b < lower_ || b > upper_) {
+    switch (utf8_.Feed(static_cast<uint8_t>(bytes[i++]))) {
+      case Utf8Decoder::Step::kBroken:
         valid_ = false;
         return;
-      }
-      lower_ = 0x80;
-      upper_ = 0xBF;
-      --needed_;
-      continue;
+      case Utf8Decoder::Step::kPartial:
+        multi_byte_ = true;
+        break;
+      case Utf8Decoder::Step::kCharacter:
+        break;
     }
-    const int length = SequenceLength(b, &lower_, &upper_);
-    if (length == 0) {
-      valid_ = false;
-      return;
-    }
-    if (length > 1) multi_byte_ = true;
-    needed_ = length - 1;
   }
 }
 
 TextCharset CharsetDetector::Result() const {
-  return valid_ && multi_byte_ && needed_ == 0 ? TextCharset::kUtf8 : TextCharset::kCp437;
+  return valid_ && multi_byte_ && !utf8_.pending() ? TextCharset::kUtf8 : TextCharset::kCp437;
 }
 
 TextCharset DetectTextCharset(std::string_view bytes) {
@@ -178,7 +129,8 @@ std::string TextDecoder::Decode(std::string_view bytes) {
       ++i;
       continue;
     }
-    const size_t length = ValidSequence(bytes.substr(i));
+    char32_t code_point;
+    const size_t length = Utf8CharacterAt(bytes.substr(i), &code_point);
     if (length == 0) {
       // Not UTF-8 after all (the file changed since it was looked at): the
       // byte cannot be read as a character.
@@ -191,7 +143,7 @@ std::string TextDecoder::Decode(std::string_view bytes) {
     i += length;
     // Only the code page's own characters 128..255: a glyph the screen
     // draws for a control byte (a bullet for 7) stands for no character.
-    const int byte = UnicodeToCp437(CodePoint(sequence));
+    const int byte = UnicodeToCp437(code_point);
     if (byte >= 128) {
       out.push_back(static_cast<char>(byte));
     } else {

@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace kx {
 
 enum class TextCharset { kCp437, kUtf8 };
@@ -49,9 +51,7 @@ class CharsetDetector {
  private:
   bool valid_ = true;
   bool multi_byte_ = false;
-  int needed_ = 0;        // continuation bytes still due
-  unsigned lower_ = 0x80;  // the range the next continuation byte must be in
-  unsigned upper_ = 0xBF;
+  Utf8Decoder utf8_;
 };
 
 TextCharset DetectTextCharset(std::string_view bytes);

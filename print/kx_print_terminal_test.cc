@@ -21,11 +21,14 @@ namespace {
 
 using KxPrintTerminal = TerminalTest;
 
-// Types each answer and Enter, a moment apart.
+// Types each answer and Enter, a moment apart; the caller then waits for
+// the question that follows the last.
 void Answer(TerminalSession& term, std::initializer_list<const char*> answers) {
+  bool first = true;
   for (const char* answer : answers) {
+    if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    first = false;
     term.Line(answer);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
 

@@ -1,8 +1,5 @@
 #include "print/line_output.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +13,7 @@
 #include "platform/file_error.h"
 #include "platform/headless_console.h"
 #include "testing/child_process.h"
+#include "testing/small_disk.h"
 
 namespace kx {
 namespace {
@@ -203,27 +201,6 @@ TEST_F(DiskFileTest, ReplacesTheOldFileOnlyWhenClosed) {
   EXPECT_EQ(ReadAll(path), "A\r\nB\r\n");
   EXPECT_EQ(FilesInDir(), 1u) << "the new file is gone";
 }
-
-// Limits the size of files this process may write, as a full disk does.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  void Lift() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-  ~FileSizeLimit() {
-    Lift();
-    ::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t old_handler_;
-};
 
 TEST_F(DiskFileTest, FullDiskRetriedWithEveryLineOnce) {
   const auto path = dir_ / "REPORT.LST";

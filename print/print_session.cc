@@ -15,7 +15,7 @@ void PrintSession::LoadIndex(bool count_records) {
   // Held back for the record, the field values and the report's sums.
   const size_t reserve =
       static_cast<size_t>(2 * layout.entry_size + 4 * layout.record_length + 20 * layout.field_count() + 3000);
-  cache.Make(platform.free_memory, reserve, layout.entry_size);
+  cache.Make(platform.memory_budget, reserve, layout.entry_size);
   WriteAt(console, 12, width() / 2 - 14, "Loading " + ctx.database + " index...");
   index_file.OpenReadOnly(platform.drives, ctx.database, ".INX", static_cast<size_t>(layout.entry_size), key);
   cached_entries = 0;

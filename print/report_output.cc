@@ -371,7 +371,7 @@ void FinishClone(PrintSession& s, const PrintRequest& request, ReportOutput& o) 
 
 void OpenOutput(PrintSession& s, const PrintRequest& request, ReportOutput& o) {
   o.lines_per_page = s.printer.lines_per_page;
-  o.page_length = s.printer.page_length;
+  o.page_length = s.printer.setup.page_length;
   const bool protected_name = !request.output_name.empty() && request.output_name.back() == '!';
   switch (request.output) {
     case OutputKind::kPrinter:
@@ -381,8 +381,8 @@ void OpenOutput(PrintSession& s, const PrintRequest& request, ReportOutput& o) {
       // job's go in the batches of a list file.
       o.out = std::make_unique<LineOutput>(*o.device, s.console, s.unattended ? kDiskBatchBytes : 1);
       o.out->set_unattended(s.unattended);
-      o.out->Write(request.format.report_width < 81 ? s.printer.normal_width_codes
-                                                    : s.printer.compressed_width_codes);
+      o.out->Write(request.format.report_width < 81 ? s.printer.setup.width_codes.normal
+                                                    : s.printer.setup.width_codes.compressed);
       return;
     case OutputKind::kScreen:
       o.lines_per_page = kScreenLinesPerPage;

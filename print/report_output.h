@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/scrambler.h"
+#include "platform/printed_page.h"
 #include "print/clone_writer.h"
 #include "print/line_output.h"
 #include "print/output_device.h"
@@ -60,7 +61,7 @@ struct ReportOutput {
   std::string start_time;  // "HH:MM" when the report cycle began
 
   int lines_per_page = 58;  // 24 on the screen
-  int page_length = 66;
+  int page_length = kDefaultPageLength;
   std::string file;  // "B:SALES.LST" (or "B:NEW.DTA" for a clone)
   std::unique_ptr<OutputDevice> device;
   CloneDevice* clone_files = nullptr;  // a clone's files, which `device` owns

@@ -571,7 +571,6 @@ TEST_P(FullDisk, EscapeRemovesThePartialOutput) {
   std::vector<std::string> left;
   {
     SmallDisk disk(m_.DrivePath('B'), 256);
-    if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
     disk.Fill("FILLER");
     const RunResult r = Print(std::string(c.script) + "Q{ENTER}");
     EXPECT_FALSE(r.keys_ran_out) << "Escape must leave the retry\n" << m_.console.Dump();

@@ -22,12 +22,15 @@ namespace {
 
 using ReportTerminal = TerminalTest;
 
-// Types each answer and Enter, a little apart.
+// Types each answer and Enter, a little apart; the caller then waits for
+// the question that follows the last.
 void Answer(TerminalSession& term, std::initializer_list<const char*> answers) {
+  bool first = true;
   for (const char* answer : answers) {
+    if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    first = false;
     if (*answer) term.Type(answer);
     term.Keys("Enter");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
 

@@ -105,7 +105,7 @@ SortOutcome SortDatabase(Platform& platform, const OpenedDatabase& database, con
       return outcome;
     }
 
-    const StorePlan plan = PlanKeyStore(platform.free_memory, key_length);
+    const StorePlan plan = PlanKeyStore(platform.memory_budget, key_length);
     data.OpenReadOnly(platform.drives.Resolve(FileSpec(database.db, ".DTA")), static_cast<size_t>(layout.record_size()),
                       kMaxRecords);
     KeyStore store(plan, work.file(), /*mask_work_file=*/scramble_key.active);

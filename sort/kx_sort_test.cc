@@ -263,7 +263,7 @@ TEST(KxSort, SecondPassAfterNoFieldStartsAfresh) {
   // file is left behind.
   HeadlessMachine m;
   Db db = MakeDb(m, "A:PEOPLE", PeopleFields(), People());
-  m.platform.free_memory = 0;  // every key in the work file
+  m.platform.memory_budget = 0;  // every key in the work file
   RunResult r = m.Run(RunKxSort, "{ENTER}B{ENTER}" + Field("NAME", 'D') + Finish('A'));
   ASSERT_FALSE(r.keys_ran_out) << m.console.Dump();
   EXPECT_EQ(IndexOrder(m, db), (std::vector<int>{5, 1, 2, 6, 4, 3}));
@@ -368,7 +368,7 @@ TEST(KxSort, RandomDatabasesSortLikeAnIndependentOrdering) {
     }
     // Memory for a few keys at most, or none.
     const int key_length = KeyLength(sort_fields);
-    m.platform.free_memory = static_cast<size_t>(pick(2) == 0 ? pick(3500) : 3500 + key_length * (1 + pick(20)));
+    m.platform.memory_budget = static_cast<size_t>(pick(2) == 0 ? pick(3500) : 3500 + key_length * (1 + pick(20)));
     RunResult r = m.Run(RunKxSort, script + Finish(pick(2) == 0 ? 'C' : 'D', 'F'));
     ASSERT_FALSE(r.keys_ran_out) << "round " << round << "\n" << m.console.Dump();
     ASSERT_EQ(IndexOrder(m, db), ExpectedOrder(db, sort_fields)) << "round " << round << " script " << script;
@@ -515,13 +515,13 @@ TEST(KxSort, Escape) {
 TEST(KxSort, EscapeRestartKeepsTheWorkFileForTheNextRun) {
   HeadlessMachine m;
   Db db = MakeDb(m, "A:BIG", {{"NAME", 3}, {"ID", 4}}, BlankNames(9999));
-  m.platform.free_memory = 0;
+  m.platform.memory_budget = 0;
   RunResult r = m.Run(RunKxSort, Field("NAME") + "{ENTER}B{ENTER}{ESC}");
   EXPECT_EQ(r.exit.target, "KX-SORT");
   EXPECT_TRUE(m.FileExists("B:SORTWORK.$$$"));
   // The next run on a smaller database reuses the file and removes it.
   Db small = MakeDb(m, "A:PEOPLE", PeopleFields(), People());
-  m.platform.free_memory = 0;
+  m.platform.memory_budget = 0;
   r = m.Run(RunKxSort, Field("NAME") + Finish('B'));
   EXPECT_EQ(IndexOrder(m, small), (std::vector<int>{3, 4, 6, 2, 1, 5}));
   EXPECT_FALSE(m.FileExists("B:SORTWORK.$$$"));
@@ -600,7 +600,7 @@ class FullDisk : public ::testing::Test {
 TEST_F(FullDisk, WhileKeysGoToTheWorkFile) {
   HeadlessMachine m;
   Db db = MakeDb(m, "A:BIG", {{"NAME", 20}, {"ID", 4}}, BlankNames(3000));
-  m.platform.free_memory = 0;  // 3000 keys of 22 bytes in the work file
+  m.platform.memory_budget = 0;  // 3000 keys of 22 bytes in the work file
   LimitFileSize(16384);
   RunResult r = m.Run(RunKxSort, Field("NAME") + "{ENTER}A{ENTER}");
   ASSERT_TRUE(r.keys_ran_out);
@@ -652,7 +652,7 @@ TEST(SortWorkFile, KeysOfAProtectedDatabaseAreMaskedAndALeftFileIsTakenOver) {
     KillAtSorting console;
     console.Type("NAME{ENTER}A{ENTER}{ENTER}A{ENTER}");
     DatabaseLocks locks;
-    Platform platform{console, m.drives, m.printer, m.clock, /*free_memory=*/0, locks};
+    Platform platform{console, m.drives, m.printer, m.clock, /*memory_budget=*/0, locks};
     ChainContext context = m.context;
     try {
       RunKxSort(platform, context);
@@ -666,7 +666,7 @@ TEST(SortWorkFile, KeysOfAProtectedDatabaseAreMaskedAndALeftFileIsTakenOver) {
   for (const Values& person : kPeople) EXPECT_EQ(left.find(person[0]), std::string::npos) << person[0];
 
   // The next sort on that drive: nobody holds the file, so it is stale.
-  m.platform.free_memory = 0;
+  m.platform.memory_budget = 0;
   RunResult r = m.Run(RunKxSort, "NAME{ENTER}A{ENTER}{ENTER}A{ENTER}Q{ENTER}");
   EXPECT_FALSE(r.keys_ran_out) << m.console.Dump();
   EXPECT_EQ(IndexOrder(m, db), (std::vector<int>{3, 2, 4, 1}));
@@ -683,7 +683,7 @@ TEST(SortWorkFile, AWorkFileInUseIsLeftToItsRun) {
   other.Reserve(1);
   other.Write(1, "KEEP");
   other.Sync();
-  m.platform.free_memory = 0;
+  m.platform.memory_budget = 0;
   RunResult r = m.Run(RunKxSort, "NAME{ENTER}A{ENTER}{ENTER}A{ENTER}");
   ASSERT_TRUE(r.keys_ran_out);
   EXPECT_EQ(m.console.RowText(25).substr(0, 42), "Work area on A: is in use by another sort.") << m.console.Dump();
@@ -724,7 +724,7 @@ TEST(SortJob, SortsAProtectedDatabaseOnItsOwnDriveWithItsCodeFromAFile) {
 TEST(SortJob, TooManyRecordsKeepTheOldIndexAndLeaveNoWorkFile) {
   HeadlessMachine m;
   Db db = MakeDb(m, "A:BIG", {{"NAME", 3}, {"ID", 4}}, BlankNames(9999));
-  m.platform.free_memory = 0;  // every key in the work file
+  m.platform.memory_budget = 0;  // every key in the work file
   const JobResult job = m.RunJob(KxSortJob, {"A:BIG", "--key", "NAME"});
   EXPECT_EQ(job.status, kJobFailed);
   EXPECT_EQ(job.err, "kx-sort: A:BIG.DTA holds more than 9,998 records, more than a sort can order; the index was "

@@ -31,7 +31,7 @@
 #include "common/line_program.h"
 #include "common/program.h"
 #include "platform/headless_console.h"
-#include "platform/line_console.h"
+#include "platform/headless_line_console.h"
 #include "testing/headless_machine.h"
 
 namespace kx {

@@ -169,7 +169,7 @@ TEST(DatabaseLocks, EachProgramTakesTheLockItsWorkNeeds) {
     HeadlessMachine m;
     TwoDatabases(m);
     DatabaseLocks other;
-    for (const auto& [db, mode] : c.held) ASSERT_TRUE(other.Lock(m.drives, db, mode));
+    for (const auto& [db, mode] : c.held) ASSERT_EQ(other.Lock(m.drives, db, mode), LockResult::kHeld);
     const auto before = Files(m);
     const std::string shown = c.run(m);
     EXPECT_NE(shown.find(c.told), std::string::npos) << shown;
@@ -194,7 +194,7 @@ TEST(DatabaseLocks, ASecondMainProgramIsRefusedWhileTheFirstHasTheDatabase) {
   CapturePrinter printer;
   FixedClock clock;
   DatabaseLocks locks;
-  Platform second{console, m.drives, printer, clock, kFreeMemory, locks};
+  Platform second{console, m.drives, printer, clock, kMemoryBudget, locks};
   ChainContext context;
   console.Type("a{ENTER}clients{ENTER}");
   EXPECT_THROW(RunKxBase(second, context), KeysExhausted);
@@ -210,7 +210,7 @@ TEST(DatabaseLocks, ASecondMainProgramIsRefusedWhileTheFirstHasTheDatabase) {
 
 bool OtherCanTake(HeadlessMachine& m, const char* db, LockMode mode) {
   DatabaseLocks other;
-  return other.Lock(m.drives, db, mode);
+  return other.Lock(m.drives, db, mode) == LockResult::kHeld;
 }
 
 // The lock travels with the chain: nobody slips in between the programs,

@@ -136,9 +136,9 @@ class HeadlessJobHost : public JobHost {
   HeadlessMachine& machine_;
   BatchConsole console_;
   BatchLineConsole line_console_;
-  Platform platform_{console_,       machine_.drives, machine_.printer, machine_.clock, kFreeMemory,
+  Platform platform_{console_,       machine_.drives, machine_.printer, machine_.clock, kMemoryBudget,
                      machine_.locks, machine_.platform.text_charset};
-  LinePlatform line_platform_{line_console_, machine_.drives, machine_.printer, machine_.clock, kFreeMemory,
+  LinePlatform line_platform_{line_console_, machine_.drives, machine_.printer, machine_.clock, kMemoryBudget,
                               machine_.locks};
 };
 

@@ -15,7 +15,7 @@
 #include "common/line_program.h"
 #include "common/program.h"
 #include "platform/headless_console.h"
-#include "platform/line_console.h"
+#include "platform/headless_line_console.h"
 #include "platform/platform.h"
 
 namespace kx {
@@ -58,10 +58,10 @@ class HeadlessMachine {
   // that ends releases them all. A program stopped because its keys ran out
   // still holds them, as a program that is still running does.
   DatabaseLocks locks;
-  Platform platform{console, drives, printer, clock, kFreeMemory, locks};
+  Platform platform{console, drives, printer, clock, kMemoryBudget, locks};
   // The console and platform of the programs that read plain typed lines.
   HeadlessLineConsole line_console;
-  LinePlatform line_platform{line_console, drives, printer, clock, kFreeMemory, locks};
+  LinePlatform line_platform{line_console, drives, printer, clock, kMemoryBudget, locks};
 
   // Types the script and runs one program.
   RunResult Run(const ProgramFunction& program, std::string_view script = "");

@@ -32,7 +32,7 @@ TEST(JobSecrets, TheCodeIsInNoArgumentNorVariableAndNoCoreFileIsLeft) {
   // Another program has the database: the job waits for it, and so is
   // there to be looked at.
   DatabaseLocks other;
-  ASSERT_TRUE(other.Lock(m.drives, "A:SAFE!", LockMode::kExclusive));
+  ASSERT_EQ(other.Lock(m.drives, "A:SAFE!", LockMode::kExclusive), LockResult::kHeld);
 
   const std::string program = (BinDir() / "kx-fix").string();
   const pid_t pid = ::fork();

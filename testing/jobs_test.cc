@@ -255,7 +255,7 @@ void ClientsInUse(HeadlessMachine& m) {
   Clients(m);
   static DatabaseLocks other;
   other.ReleaseAll();
-  ASSERT_TRUE(other.Lock(m.drives, "A:CLIENTS", LockMode::kExclusive));
+  ASSERT_EQ(other.Lock(m.drives, "A:CLIENTS", LockMode::kExclusive), LockResult::kHeld);
 }
 
 // Another program holds B:NEW, the name of a clone to be made.
@@ -263,7 +263,7 @@ void CloneTargetInUse(HeadlessMachine& m) {
   Clients(m);
   static DatabaseLocks other;
   other.ReleaseAll();
-  ASSERT_TRUE(other.Lock(m.drives, "B:NEW", LockMode::kExclusive));
+  ASSERT_EQ(other.Lock(m.drives, "B:NEW", LockMode::kExclusive), LockResult::kHeld);
 }
 
 void DamagedHeader(HeadlessMachine& m) {
@@ -284,7 +284,7 @@ void MoreInUse(HeadlessMachine& m) {
   ClientsAndMore(m);
   static DatabaseLocks other;
   other.ReleaseAll();
-  ASSERT_TRUE(other.Lock(m.drives, "B:MORE", LockMode::kShared));
+  ASSERT_EQ(other.Lock(m.drives, "B:MORE", LockMode::kShared), LockResult::kHeld);
 }
 
 // Another sort is using the work file of drive A.

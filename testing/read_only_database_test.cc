@@ -108,7 +108,7 @@ TEST(ReadOnlyDatabase, OnAReadOnlyMountItIsReadAndNeverChanged) {
     MakeClients(m, FiveClients());
     if (lock_file) {
       DatabaseLocks locks;
-      ASSERT_TRUE(locks.Lock(m.drives, "A:CLIENTS", LockMode::kShared));
+      ASSERT_EQ(locks.Lock(m.drives, "A:CLIENTS", LockMode::kShared), LockResult::kHeld);
     }
     ReadOnlyMount mount(m.DrivePath('A'));
     if (!mount.read_only()) GTEST_SKIP() << mount.why_not();
@@ -119,7 +119,9 @@ TEST(ReadOnlyDatabase, OnAReadOnlyMountItIsReadAndNeverChanged) {
     EXPECT_EQ(m.locks.Holds(m.drives, "A:CLIENTS", LockMode::kShared), lock_file);
     EXPECT_FALSE(m.locks.Holds(m.drives, "A:CLIENTS", LockMode::kExclusive));
     DatabaseLocks other;
-    EXPECT_TRUE(other.Lock(m.drives, "A:CLIENTS", LockMode::kShared)) << "readers share it";
+    EXPECT_EQ(other.Lock(m.drives, "A:CLIENTS", LockMode::kShared),
+              lock_file ? LockResult::kHeld : LockResult::kNothingToLock)
+        << "readers share it";
     other.ReleaseAll();
     m.locks.ReleaseAll();
     EXPECT_EQ(ClaimDatabase(m.drives, m.locks, "A:NEWONE").refusal, OpenRefusal::kReadOnly);

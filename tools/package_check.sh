@@ -37,8 +37,9 @@ check() {  # check WHAT COMMAND...: runs the command, counts the outcome
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKX_TESTS=OFF -DKX_BENCHMARKS=OFF -DKX_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
-# The programs this build has: everything installed goes with them.
-programs=$(cd "$build/bin" && ls kx-base kx-print kx-sort kx-util kx-expor kx-impor kx-fix kx-label 2>/dev/null || true)
+# The programs of the system: everything installed goes with them, and the
+# package holds every one.
+programs=$(awk '!/^#/ && NF { print $1 }' "$here/programs.txt" | sort)
 echo "programs: $(echo $programs)"
 
 answers_version() {  # answers_version BIN_FOLDER PROGRAM
@@ -102,7 +103,7 @@ for p in $programs; do
   check "unpacked $p answers --version" answers_version "$root/usr/bin" "$p"
   check "unpacked $p has its manual page" test -f "$root/usr/share/man/man1/$p.1.gz"
 done
-check "the package holds the programs of this build and nothing else" \
+check "the package holds the programs of programs.txt and nothing else" \
   test "$(cd "$root/usr/bin" && echo $(ls))" = "$(echo $programs)"
 
 # The unpacked kx-base hands over to the unpacked kx-sort and back, in a

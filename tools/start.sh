@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs the missing Debian packages that building and running need,
-# builds the eight programs (no tests, benchmarks or fuzz targets) and starts
+# builds the programs of programs.txt (no tests, benchmarks or fuzz targets) and starts
 # kx-base in the data folder ./data (or $KX_DATA), whose drive folders A and
 # B are made when missing. Run from anywhere.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/tools/packages.sh"
-programs="kx-base kx-print kx-sort kx-util kx-expor kx-impor kx-fix kx-label"
+programs=$(awk '!/^#/ && NF { print $1 }' "$here/programs.txt")
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 echo "Building the programs in $here/build (a few minutes the first time)"

@@ -132,7 +132,7 @@ bool UtilSession::Claim(LockScope& locks, std::string_view db) {
 }
 
 void UtilSession::SetBatchSize(size_t record_size) {
-  if (batch_size <= 1) batch_size = ComputeBatchSize(platform.free_memory, record_size);
+  if (batch_size <= 1) batch_size = ComputeBatchSize(platform.memory_budget, record_size);
 }
 
 }  // namespace kx

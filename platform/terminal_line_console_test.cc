@@ -1,4 +1,4 @@
-#include "platform/line_console.h"
+#include "platform/terminal_line_console.h"
 
 #include <unistd.h>
 
@@ -10,47 +10,6 @@
 
 namespace kx {
 namespace {
-
-TEST(HeadlessLineConsole, LinesAreEchoedAfterTheirPromptsAndEndWithTheInput) {
-  HeadlessLineConsole c;
-  c.Type("B\r\nCLIENTS\nrest");
-  std::string line;
-  c.Write("Which drive:");
-  ASSERT_TRUE(c.ReadLine(&line));
-  EXPECT_EQ(line, "B");
-  c.Write("Name:");
-  ASSERT_TRUE(c.ReadLine(&line));
-  EXPECT_EQ(line, "CLIENTS");
-  ASSERT_TRUE(c.ReadLine(&line));  // a last line without its end still counts
-  EXPECT_EQ(line, "rest");
-  EXPECT_FALSE(c.ReadLine(&line));
-  EXPECT_EQ(c.Lines(), (std::vector<std::string>{"Which drive:B", "Name:CLIENTS", "rest"}));
-}
-
-TEST(HeadlessLineConsole, KeysWithoutEchoAndBeeps) {
-  HeadlessLineConsole c;
-  c.Type("ab\n");
-  EXPECT_EQ(c.ReadKeyNoEcho(), 'a');
-  EXPECT_EQ(c.ReadKeyNoEcho(), 'b');
-  EXPECT_EQ(c.ReadKeyNoEcho(), 13);
-  EXPECT_EQ(c.ReadKeyNoEcho(), -1);
-  c.Beep();
-  c.Write("x\ay");
-  EXPECT_EQ(c.beeps(), 2);
-  EXPECT_EQ(c.transcript(), "\ax\ay");
-}
-
-TEST(HeadlessLineConsole, AKeyWaitsFromTheCheckItWasPressedAt) {
-  HeadlessLineConsole c;
-  c.PressKeyAtCheck(3, 27);
-  EXPECT_FALSE(c.KeyWaiting());
-  EXPECT_FALSE(c.KeyWaiting());
-  EXPECT_TRUE(c.KeyWaiting());
-  EXPECT_TRUE(c.KeyWaiting());  // still there until read
-  EXPECT_EQ(c.ReadWaitingKey(), 27);
-  EXPECT_FALSE(c.KeyWaiting());
-  EXPECT_EQ(c.checks(), 5);
-}
 
 // In a child: standard input becomes a pipe that holds `input` and ends.
 void InputFromPipe(std::string_view input) {
@@ -96,6 +55,24 @@ TEST(TerminalLineConsole, RefusesCharactersTheCodePageLacksWithTheBell) {
   });
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.output, "\a\a\a\a[Jos\x82 !][A][xy]");
+}
+
+// Only the shortest form of a character is UTF-8: an overlong "/" (C0 AF,
+// E0 80 AF) would slip a character past a check made on the bytes. Each of
+// its bytes is refused with the bell.
+TEST(TerminalLineConsole, RefusesOverlongForms) {
+  ChildResult r = RunInChild([] {
+    InputFromPipe("1\xC0\xAF" "2\n3\xE0\x80\xAF" "4\n");
+    TerminalLineConsole c;
+    std::string line;
+    std::string out;
+    while (c.ReadLine(&line)) out += "[" + line + "]";
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+    _exit(0);
+  });
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.output, "\a\a\a\a\a[12][34]");
 }
 
 TEST(TerminalLineConsole, WritesCodePage437AsUnicode) {

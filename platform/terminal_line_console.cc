@@ -1,4 +1,4 @@
-#include "platform/line_console.h"
+#include "platform/terminal_line_console.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/run_cleanup.h"
 #include "platform/text_charset.h"
+#include "platform/utf8.h"
 
 namespace kx {
 
@@ -60,51 +61,12 @@ void GiveTerminalBackAtEnd() {
   g_wrap_off.store(false);
 }
 
-// Ctrl-Z: the terminal goes back to the shell as it was, then the program
-// stops (the default action, taken by raising the signal again).
-void StopWithTerminalBack(int sig) {
-  const int saved_errno = errno;
-  GiveTerminalBack();
-  ::signal(sig, SIG_DFL);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, sig);
-  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  ::raise(sig);
-  // Continued: ready for the next stop.
-  struct sigaction again{};
-  again.sa_handler = StopWithTerminalBack;
-  again.sa_flags = SA_RESTART;
-  sigemptyset(&again.sa_mask);
-  ::sigaction(sig, &again, nullptr);
-  errno = saved_errno;
-}
-
 // Continued (after any stop, also one the program could not catch): the
 // shell has set the terminal up for itself, so the program's own modes are
 // set again.
-void TakeTerminalAgain(int) {
-  const int saved_errno = errno;
+void TakeTerminalAgain() {
   if (g_secret.active) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_secret.quiet);
   if (g_wrap_off.load()) WriteSignalSafe(kWrapOff, sizeof kWrapOff - 1);
-  errno = saved_errno;
-}
-
-void InstallStopHandlers() {
-  struct sigaction current{};
-  // A program started with stops ignored keeps them ignored.
-  if (::sigaction(SIGTSTP, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
-    struct sigaction stop{};
-    stop.sa_handler = StopWithTerminalBack;
-    stop.sa_flags = SA_RESTART;
-    sigemptyset(&stop.sa_mask);
-    ::sigaction(SIGTSTP, &stop, nullptr);
-  }
-  struct sigaction cont{};
-  cont.sa_handler = TakeTerminalAgain;
-  cont.sa_flags = SA_RESTART;
-  sigemptyset(&cont.sa_mask);
-  ::sigaction(SIGCONT, &cont, nullptr);
 }
 
 // Turns the terminal's echo and line editing off for the life of a scope.
@@ -144,14 +106,17 @@ TerminalLineConsole::TerminalLineConsole()
     : in_tty_(::isatty(STDIN_FILENO) == 1), out_tty_(::isatty(STDOUT_FILENO) == 1) {
   if (out_tty_ || in_tty_) {
     SetTerminalRestore(GiveTerminalBackAtEnd);
-    InstallStopHandlers();
+    SetTerminalStop(GiveTerminalBack, TakeTerminalAgain);
   }
 }
 
 TerminalLineConsole::~TerminalLineConsole() {
   SetSecretEntry(false);
   SetLineWrap(true);
-  if (out_tty_ || in_tty_) SetTerminalRestore(nullptr);
+  if (out_tty_ || in_tty_) {
+    SetTerminalRestore(nullptr);
+    SetTerminalStop(nullptr, nullptr);
+  }
 }
 
 void TerminalLineConsole::SetSecretEntry(bool on) {
@@ -201,29 +166,30 @@ int TerminalLineConsole::ReadByte() {
 }
 
 int TerminalLineConsole::ReadCharacter() {
+  Utf8Decoder utf8;
   for (;;) {
-    int b = pushed_back_ >= 0 ? pushed_back_ : ReadByte();
+    const int b = pushed_back_ >= 0 ? pushed_back_ : ReadByte();
     pushed_back_ = -1;
-    if (b < 0x80) return b;
-    int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
-    char32_t c = static_cast<char32_t>(b & (0x3F >> extra));
-    bool whole = extra > 0;
-    for (int i = 0; i < extra; ++i) {
-      int next = ReadByte();
-      if (next < 0) return -1;
-      if ((next & 0xC0) != 0x80) {
-        // A broken sequence: the byte after it (a line end, say) is a
-        // character of its own.
-        pushed_back_ = next;
-        whole = false;
+    if (b < 0) return -1;
+    const bool held = utf8.pending();
+    switch (utf8.Feed(static_cast<uint8_t>(b))) {
+      case Utf8Decoder::Step::kPartial:
+        continue;
+      case Utf8Decoder::Step::kCharacter: {
+        if (b < 0x80) return b;
+        const int cp = UnicodeToCp437(utf8.code_point());
+        if (cp >= 0) return cp;
         break;
       }
-      c = (c << 6) | static_cast<char32_t>(next & 0x3F);
+      case Utf8Decoder::Step::kBroken:
+        // A broken sequence: the byte that cut it short (a line end, say)
+        // is a character of its own.
+        if (held) pushed_back_ = b;
+        break;
     }
-    int cp = whole ? UnicodeToCp437(c) : -1;
-    if (cp >= 0) return cp;
-    // A character the code page lacks is refused, as the full-screen
-    // programs refuse it: the bell, and the typing goes on without it.
+    // A character the code page lacks, or broken UTF-8 (an overlong form
+    // too), is refused, as the full-screen programs refuse it: the bell,
+    // and the typing goes on without it.
     WriteRaw(STDOUT_FILENO, "\a");
   }
 }
@@ -289,65 +255,6 @@ void TerminalLineConsole::SetLineWrap(bool on) {
   if (!out_tty_) return;
   if (on && g_wrap_off.exchange(false)) WriteRaw(STDOUT_FILENO, kWrapOn);
   if (!on && !g_wrap_off.exchange(true)) WriteRaw(STDOUT_FILENO, kWrapOff);
-}
-
-void HeadlessLineConsole::Write(std::string_view text) {
-  for (char c : text) {
-    if (c == 7) ++beeps_;
-  }
-  transcript_.append(text);
-}
-
-bool HeadlessLineConsole::ReadLine(std::string* line) {
-  line->clear();
-  if (read_ >= input_.size()) return false;
-  size_t end = input_.find('\n', read_);
-  if (end == std::string::npos) end = input_.size();
-  *line = input_.substr(read_, end - read_);
-  read_ = std::min(end + 1, input_.size());
-  if (!line->empty() && line->back() == '\r') line->pop_back();
-  // A terminal shows what was typed, and the Enter that ended it.
-  transcript_ += *line;
-  transcript_ += '\n';
-  return true;
-}
-
-int HeadlessLineConsole::ReadKeyNoEcho() {
-  if (read_ >= input_.size()) return -1;
-  unsigned char c = static_cast<unsigned char>(input_[read_++]);
-  return c == '\n' ? 13 : c;
-}
-
-bool HeadlessLineConsole::KeyWaiting() {
-  ++checks_;
-  auto it = timed_keys_.find(checks_);
-  if (it != timed_keys_.end()) {
-    waiting_.push_back(it->second);
-    timed_keys_.erase(it);
-  }
-  return !waiting_.empty();
-}
-
-int HeadlessLineConsole::ReadWaitingKey() {
-  if (waiting_.empty()) return -1;
-  int c = waiting_.front();
-  waiting_.pop_front();
-  return c;
-}
-
-std::vector<std::string> HeadlessLineConsole::Lines() const {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : transcript_) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c != '\r') {
-      line.push_back(c);
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
 }
 
 }  // namespace kx
