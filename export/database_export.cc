@@ -72,7 +72,8 @@ void WriteExport(const Drives& drives, std::string_view db, const Layout& layout
                  ExportFormat format, const ExportOrder& order, int cell_file_count, TextCharset charset,
                  std::string_view file) {
   NewFile out;
-  out.Create(drives.Resolve(file));
+  // Never more open than the database's data.
+  out.Create(drives.Resolve(file), NewFileOptions{.most_open = drives.FileMode(FileSpec(db, ".DTA"))});
   std::string encoded;
   BuildExportPieces(drives, db, layout, key, format, order, cell_file_count, [&](std::string_view piece) {
     if (charset == TextCharset::kCp437) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/database_name.h"
 #include "common/form_position.h"
 #include "common/numeric_value.h"
 #include "common/screen.h"
@@ -392,19 +393,27 @@ void OpenOutput(PrintSession& s, const PrintRequest& request, ReportOutput& o) {
     case OutputKind::kStandardOutput:
       o.device = std::make_unique<StreamDevice>(s.standard_output, s.platform.text_charset);
       break;
-    case OutputKind::kDisk:
+    case OutputKind::kDisk: {
+      // What is made from the database is never more open than its data.
+      std::optional<mode_t> most_open;
+      try {
+        most_open = s.platform.drives.FileMode(FileSpec(s.ctx.database, ".DTA"));
+      } catch (const FileError&) {
+      }
       if (request.kind == PrintKind::kClone) {
         o.file = request.output_name + ".DTA";
-        auto files = std::make_unique<CloneDevice>(s.platform.drives, request.output_name);
+        auto files = std::make_unique<CloneDevice>(s.platform.drives, request.output_name, most_open);
         o.clone_files = files.get();
         o.device = std::move(files);
       } else {
         o.file = request.output_name + ".LST";
         // A scrambled list file is bytes, not text.
         o.device = std::make_unique<DiskFileDevice>(s.platform.drives.Resolve(o.file),
-                                                    protected_name ? TextCharset::kCp437 : s.platform.text_charset);
+                                                    protected_name ? TextCharset::kCp437 : s.platform.text_charset,
+                                                    NewFileOptions{.most_open = most_open});
       }
       break;
+    }
   }
   o.out = std::make_unique<LineOutput>(*o.device, s.console, kDiskBatchBytes);
   o.out->set_unattended(s.unattended);
