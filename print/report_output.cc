@@ -374,8 +374,15 @@ void OpenOutput(PrintSession& s, const PrintRequest& request, ReportOutput& o) {
   o.lines_per_page = s.printer.lines_per_page;
   o.page_length = s.printer.page_length;
   const bool protected_name = !request.output_name.empty() && request.output_name.back() == '!';
+  // What is made from the database is never more open than its data.
+  std::optional<mode_t> most_open;
+  try {
+    most_open = s.platform.drives.FileMode(FileSpec(s.ctx.database, ".DTA"));
+  } catch (const FileError&) {
+  }
   switch (request.output) {
     case OutputKind::kPrinter:
+      s.platform.printer.set_most_open(most_open);
       o.device = std::make_unique<PrinterDevice>(s.platform.printer);
       OpenDevice(*o.device, s.console, s.unattended);
       // Each line reaches the printer as it ends while somebody watches; a
@@ -394,12 +401,6 @@ void OpenOutput(PrintSession& s, const PrintRequest& request, ReportOutput& o) {
       o.device = std::make_unique<StreamDevice>(s.standard_output, s.platform.text_charset);
       break;
     case OutputKind::kDisk: {
-      // What is made from the database is never more open than its data.
-      std::optional<mode_t> most_open;
-      try {
-        most_open = s.platform.drives.FileMode(FileSpec(s.ctx.database, ".DTA"));
-      } catch (const FileError&) {
-      }
       if (request.kind == PrintKind::kClone) {
         o.file = request.output_name + ".DTA";
         auto files = std::make_unique<CloneDevice>(s.platform.drives, request.output_name, most_open);

@@ -4,6 +4,7 @@
 // more open than it, whatever the user's umask gives. Files the user may
 // not write (0444) are never replaced behind the user's back.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -74,7 +75,8 @@ struct ModeRun {
 };
 
 std::vector<ModeRun> Runs() {
-  const std::string clone = "LIS{ENTER}CITIES{ENTER}D{ENTER}C{ENTER}Y{ENTER}CI{ENTER}6{ENTER}{ENTER}A{ENTER}TOWNS{ENTER}A{ENTER}";
+  const std::string clone =
+      "LIS{ENTER}CITIES{ENTER}D{ENTER}C{ENTER}Y{ENTER}CI{ENTER}6{ENTER}{ENTER}A{ENTER}TOWNS{ENTER}A{ENTER}";
   return {
       {"kx-fix", [](HeadlessMachine& m) { return m.RunLinesShown(KxFix, "A\nCLIENTS\n"); }, {}},
       {"kx-impor", [](HeadlessMachine& m) { return m.RunLinesShown(KxImpor, "B\nNAMES.WS\nA\nCLIENTS\n1\n"); }, {}},
@@ -85,7 +87,9 @@ std::vector<ModeRun> Runs() {
       {"clone", [clone](HeadlessMachine& m) { return Base(m, clone); }, {"A:TOWNS.HDR", "A:TOWNS.DTA", "A:TOWNS.INX"},
        [clone](HeadlessMachine& m) { return Base(m, clone.substr(0, clone.rfind("A{ENTER}"))); }},
       {"list file",
-       [](HeadlessMachine& m) { return Base(m, "LIS{ENTER}CITIES{ENTER}D{ENTER}R{ENTER}A{ENTER}OUT{ENTER}{ENTER}A{ENTER}"); },
+       [](HeadlessMachine& m) {
+         return Base(m, "LIS{ENTER}CITIES{ENTER}D{ENTER}R{ENTER}A{ENTER}OUT{ENTER}{ENTER}A{ENTER}");
+       },
        {"A:OUT.LST"}},
       {"export",
        [](HeadlessMachine& m) {
@@ -115,6 +119,25 @@ TEST(FileModes, APrivateDatabaseStaysPrivateAndWhatIsMadeFromItToo) {
     }
   }
   ::umask(old_umask);
+}
+
+// The PDF printer delivers a private database's report into the data
+// folder no more open than the database (kx-print run as cron runs it).
+TEST(FileModes, APdfOfAPrivateDatabasesReportIsPrivate) {
+  const mode_t old_umask = ::umask(022);
+  HeadlessMachine m;
+  ClientsAndInput(m);
+  for (const std::string& file : kClientFiles) SetMode(m, file, 0600);
+  std::string output;
+  const int status = FinishJobProcess(
+      StartJobProcess("kx-print", m.root(), {"A:CLIENTS", "--format", "CITIES", "--output", "printer"},
+                      {"KX_PRINTER=pdf"}),
+      &output);
+  ::umask(old_umask);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << output;
+  struct stat st;
+  ASSERT_EQ(::stat((m.root() / "LPT1-0001.pdf").c_str(), &st), 0) << output;
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 // Files of 0444, as a user who is not root (a child process running as
