@@ -297,8 +297,9 @@ TEST(StoppedChanges, RealSignalsAtRandomMomentsLeaveEveryDatabaseAsBeforeOrAsAft
       }
     }
     // Random moments that never stopped a run, or never let one finish,
-    // would not show much.
+    // would not show much (about half of them end on either side).
     EXPECT_GT(as_before, 0);
+    EXPECT_GT(as_after, 0);
   }
 }
 
