@@ -27,12 +27,13 @@
 namespace kx {
 namespace {
 
-// Names of the drive folder that are temporary files ("NAME.EXT.new~...").
+// Names of the drive folder that are temporary files ("NAME.EXT.new~...",
+// or "NAME.EXT.cmt~..." of a database commit).
 std::vector<std::string> Temporaries(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder)) {
     const std::string name = e.path().filename().string();
-    if (name.find(".new~") != std::string::npos) names.push_back(name);
+    if (name.find(".new~") != std::string::npos || name.find(".cmt~") != std::string::npos) names.push_back(name);
   }
   return names;
 }
@@ -207,6 +208,45 @@ TEST_F(LeftoverFilesTerminal, ClosingTheTerminalAtTheFullDiskQuestionLeavesNoTem
                           << ReadAll("/proc/" + std::to_string(pid) + "/stat") << " wchan "
                           << ReadAll("/proc/" + std::to_string(pid) + "/wchan") << "\n"
                           << ReadAll("/proc/" + std::to_string(pid) + "/stack");
+  EXPECT_EQ(Temporaries(m_.DrivePath('A')), std::vector<std::string>{});
+  EXPECT_FALSE(m_.FileExists("A:OUT.LST"));
+}
+
+// The terminal closed while kx-print is writing a report into a list file:
+// the run ends as it would for its hang-up, and the list file's temporary
+// file goes with it. The program is held still (SIGSTOP) the moment its
+// temporary file is seen, so that the terminal goes away in the middle of
+// the report, and let go once it is gone.
+TEST_F(LeftoverFilesTerminal, ClosingTheTerminalDuringAReportToAListFileLeavesNoTemporaryFile) {
+  std::vector<Client> clients;
+  for (int i = 1; i <= 9998; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "N%04d", i);
+    clients.push_back({name, std::string("C") + (name + 1), "00000"});
+  }
+  MakeClients(m_, clients);
+  m_.WriteFile("A:CITIES.RPT", ":CITIES\r\n 2\r\n 1\r\n");
+  TerminalSession term(m_.root(), (BinDir() / "kx-base").string());
+  OpenClients(term);
+  const int pid = ProgramPid(term);
+  ASSERT_GT(pid, 0);
+  Answer(term, {"LIS", "CITIES", "D", "R", "A", "OUT", ""});
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  term.Line("A");
+  bool held = false;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!held && std::chrono::steady_clock::now() < give_up) {
+    if (!Temporaries(m_.DrivePath('A')).empty()) {
+      held = ::kill(pid, SIGSTOP) == 0;
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  ASSERT_TRUE(held) << "the list file was never seen being written\n" << term.Screen();
+  ASSERT_EQ(Temporaries(m_.DrivePath('A')).size(), 1u) << "the report ended before it was held";
+  term.Close();
+  ::kill(pid, SIGCONT);
+  ASSERT_TRUE(Ended(pid)) << "kx-print still runs without its terminal";
   EXPECT_EQ(Temporaries(m_.DrivePath('A')), std::vector<std::string>{});
   EXPECT_FALSE(m_.FileExists("A:OUT.LST"));
 }

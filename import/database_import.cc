@@ -4,7 +4,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "common/database_commit.h"
 #include "common/database_name.h"
+#include "common/open_database.h"
 #include "common/numeric_value.h"
 #include "platform/file_error.h"
 #include "platform/random_file.h"
@@ -19,24 +21,6 @@ constexpr size_t kPieceBytes = 1 << 18;
 constexpr size_t kProblemsListed = 10;
 // The report's lists are wrapped to this width.
 constexpr size_t kReportWidth = 79;
-
-// Puts the replaced data file back from its copy still open (or removes the
-// new one when there was none).
-void PutBackOldData(const Drives& drives, const std::string& data_name, const RandomFile& old) {
-  if (!old.is_open()) {
-    drives.Remove(data_name);
-    return;
-  }
-  NewFile back;
-  back.Create(drives.Resolve(data_name));
-  const uint64_t size = old.SizeBytes();
-  std::string piece(old.record_size(), '\0');
-  for (uint64_t offset = 0, r = 1; offset < size; offset += piece.size(), ++r) {
-    old.Read(static_cast<int64_t>(r), piece.data());
-    back.Append(std::string_view(piece).substr(0, std::min<uint64_t>(piece.size(), size - offset)));
-  }
-  back.Commit();
-}
 
 // A database's index entries before its end marker, as stored.
 struct KeptIndex {
@@ -132,29 +116,12 @@ void AppendCount(std::vector<std::string>& lines, const std::string& what, const
 
 }  // namespace
 
-ImportStatus ReplaceDataAndIndex(const Drives& drives, std::string_view db, NewFile& data, NewFile& index,
-                                 int* error_number) {
-  const std::string data_name = FileSpec(db, ".DTA");
-  RandomFile old_data;
+ImportStatus ReplaceDataAndIndex(DatabaseCommit& commit, int* error_number) {
   try {
-    // The old data stays readable through this handle after the new file
-    // has taken its name.
-    if (drives.Exists(data_name)) old_data.OpenReadOnly(drives.Resolve(data_name), kPieceBytes);
-    data.Commit();
+    commit.Commit();
   } catch (const FileError& e) {
     *error_number = e.number();
     return ImportStatus::kFailed;
-  }
-  try {
-    index.Commit();
-  } catch (const FileError& e) {
-    *error_number = e.number();
-    try {
-      PutBackOldData(drives, data_name, old_data);
-      return ImportStatus::kFailed;
-    } catch (const FileError&) {
-      return ImportStatus::kIndexNotReplaced;
-    }
   }
   return ImportStatus::kImported;
 }
@@ -168,11 +135,17 @@ ImportResult ImportDatabase(const Drives& drives, std::string_view db, const Lay
   ImportResult result;
   const size_t record_size = static_cast<size_t>(layout.record_size());
   const size_t entry_size = static_cast<size_t>(layout.entry_size);
+  // A database that can only be read is left as it is.
+  if (!DatabaseWritable(drives, db)) {
+    result.status = ImportStatus::kReadOnly;
+    return result;
+  }
   try {
-    NewFile data;
-    NewFile index;
-    data.Create(drives.Resolve(FileSpec(db, ".DTA")));
-    index.Create(drives.Resolve(FileSpec(db, ".INX")));
+    // Both new files are written beside the database's own and put in
+    // place by one commit, recorded as DB.CMT: R DB.DTA, R DB.INX.
+    DatabaseCommit commit(drives, std::string(db));
+    NewFile& data = commit.Replace(FileSpec(db, ".DTA"));
+    NewFile& index = commit.Replace(FileSpec(db, ".INX"));
     // Added, the new records come after those the database holds.
     KeptIndex kept;
     int first_number = 1;
@@ -265,7 +238,7 @@ ImportResult ImportDatabase(const Drives& drives, std::string_view db, const Lay
     new_index += index_end;
     index.Append(new_index);
 
-    result.status = ReplaceDataAndIndex(drives, db, data, index, &result.error_number);
+    result.status = ReplaceDataAndIndex(commit, &result.error_number);
   } catch (const FileError& e) {
     result.status = ImportStatus::kFailed;
     result.error_number = e.number();
@@ -345,9 +318,8 @@ std::vector<std::string> ImportReportLines(const ImportResult& result, std::stri
     case ImportStatus::kFailed:
       lines.push_back(std::string(FileErrorMessage(result.error_number)) + Unchanged(db));
       return lines;
-    case ImportStatus::kIndexNotReplaced:
-      lines.push_back(std::string(FileErrorMessage(result.error_number)) + ": the records are in " + database +
-                      ".DTA but its index is the old one; KX-FIX rebuilds it.");
+    case ImportStatus::kReadOnly:
+      lines.push_back(ReadOnlyMessage(db) + Unchanged(db));
       return lines;
   }
   lines.push_back("");

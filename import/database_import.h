@@ -16,9 +16,12 @@
 //            position, each scrambled with its own number in a protected
 //            database; the total may not pass 9,999 records.
 // Only once the whole input has been read without a problem does
-// ReplaceDataAndIndex put the new files in the database's place. Any
-// failure before that (a problem, a read or write error, a killed process)
-// leaves the database exactly as it was.
+// ReplaceDataAndIndex put the new files in the database's place, both by
+// one database commit (common/database_commit.h). Any failure or stop
+// before that (a problem, a read or write error, a killed process) leaves
+// the database exactly as it was; one during the commit leaves the whole
+// import, finished by the next program that opens the database. A
+// database that can only be read is refused and left as it is.
 #ifndef KX_IMPORT_DATABASE_IMPORT_H_
 #define KX_IMPORT_DATABASE_IMPORT_H_
 
@@ -27,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/database_commit.h"
 #include "common/field_layout.h"
 #include "common/open_database.h"
 #include "common/scrambler.h"
@@ -44,7 +48,7 @@ enum class ImportStatus {
   kNoColumns,         // no heading of the CSV file names a field
   kNoRoom,            // added, the records would pass 9,999
   kFailed,            // a read or write error; the database is unchanged
-  kIndexNotReplaced,  // the new data is in place, the old index beside it
+  kReadOnly,          // the database can only be read; nothing was written
 };
 
 struct ImportResult {
@@ -52,7 +56,7 @@ struct ImportResult {
   int records = 0;          // records imported (or read before the failure)
   int kept_records = 0;     // added: the records the database held before
   int room = 0;             // of kNoRoom: the records it can still take
-  int error_number = 0;     // the file error of kFailed and kIndexNotReplaced
+  int error_number = 0;     // the file error of kFailed
   std::vector<ImportProblem> problems;  // of kProblems
   ImportChanges changes;
   std::vector<std::string> columns_left_out;  // CSV: headings that name no field
@@ -77,16 +81,9 @@ struct ImportRequest {
 // (nothing written then).
 ImportResult RunImport(const Drives& drives, const OpenedDatabase& database, const ImportRequest& request);
 
-// Puts the new data and index files of `db` in place of its own: the data
-// file first, then the index. Should the index not go in place, the old
-// data file (still open) is put back, and the result is kFailed; should
-// that fail too, kIndexNotReplaced (the repair program's index rebuilt from
-// the new data file is then exactly the index the import would have
-// written, for a database replaced). A crash between the two leaves the
-// same. Returns kImported when both are in place; `error_number` is set on
-// a failure.
-ImportStatus ReplaceDataAndIndex(const Drives& drives, std::string_view db, NewFile& data, NewFile& index,
-                                 int* error_number);
+// Puts the new data and index files in place of the database's own: the
+// commit of both. Returns kImported, or kFailed with `error_number` set.
+ImportStatus ReplaceDataAndIndex(DatabaseCommit& commit, int* error_number);
 
 // The records the database holds: its index entries before the end marker,
 // deleted ones left out (0 when it has no index). Throws FileError.

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "common/open_database.h"
 #include "common/record_file.h"
+#include "platform/database_lock.h"
 #include "platform/fault_injection.h"
 #include "platform/file_error.h"
 #include "testing/headless_machine.h"
@@ -144,42 +146,85 @@ TEST_F(DatabaseImportTest, TheMostRecordsAnIndexNumbers) {
   EXPECT_EQ(CountRecords(index), kMaxRecords);
 }
 
-// Every write and rename of an import made to fail in turn: each failure
-// leaves the database as it was, and the run that meets no failure imports.
+// Every write and rename of an import made to fail in turn: a failure
+// before the commit is begun leaves the database as it was; a step of the
+// commit that fails is carried out again, and the import is whole.
 TEST_F(DatabaseImportTest, EveryFailingWriteOrRenameLeavesTheDatabaseWhole) {
+  ASSERT_EQ(Import({"SMITH BOST", "LEE"}).status, ImportStatus::kImported);
+  const std::string new_data = m_.ReadFile("A:CLIENTS.DTA");
+  const std::string new_index = m_.ReadFile("A:CLIENTS.INX");
+  SetUp();
   for (int error : {ENOSPC, EIO}) {
     int n = 1;
+    int failed = 0;
     for (;; ++n) {
-      ScopedFileFaults faults(FaultPlan{.fail_at = n, .error = error});
-      ImportResult r = Import({"SMITH BOST", "LEE"});
-      if (!FileFaultTriggered()) {
+      const std::string what = "operation " + std::to_string(n) + " failing";
+      ImportResult r;
+      bool triggered;
+      {
+        ScopedFileFaults faults(FaultPlan{.fail_at = n, .error = error});
+        r = Import({"SMITH BOST", "LEE"});
+        triggered = FileFaultTriggered();
+      }
+      if (!triggered) {
         EXPECT_EQ(r.status, ImportStatus::kImported);
         break;
       }
-      const std::string what = "operation " + std::to_string(n) + " failing";
-      EXPECT_EQ(r.status, ImportStatus::kFailed) << what;
-      EXPECT_EQ(r.error_number, error == ENOSPC ? err::kDiskFull : err::kDeviceIoError) << what;
-      ExpectUnchanged(what);
+      if (r.status == ImportStatus::kImported) {
+        EXPECT_EQ(m_.ReadFile("A:CLIENTS.DTA"), new_data) << what;
+        EXPECT_EQ(m_.ReadFile("A:CLIENTS.INX"), new_index) << what;
+      } else {
+        ++failed;
+        EXPECT_EQ(r.status, ImportStatus::kFailed) << what;
+        EXPECT_EQ(r.error_number, error == ENOSPC ? err::kDiskFull : err::kDeviceIoError) << what;
+        ExpectUnchanged(what);
+      }
+      EXPECT_EQ(m_.DriveFiles().size(), 3u) << what << ": a temporary file or a commit record is left";
+      SetUp();
     }
-    // Two writes, two renames and, for the index rename, the old data put back.
-    EXPECT_GE(n, 5);
+    // The two files' writes, the commit record's write and its rename.
+    EXPECT_EQ(failed, 4);
     SetUp();
   }
 }
 
-// When the index cannot take its place and the old data cannot go back
-// either, the result says so rather than claiming the database unchanged.
-TEST_F(DatabaseImportTest, IndexAndRestoreBothFailing) {
-  ImportResult r;
-  {
-    // Writes 1 and 2 are the two files' records, 3 and 4 their renames.
-    ScopedFileFaults faults(FaultPlan{.fail_at = 4, .error = ENOSPC, .keep_failing = true});
-    r = Import({"SMITH BOST"});
+// A disk that fails for good from one operation on: the import says it
+// failed, and the database is as it was, or, when the commit record was
+// already written, the next program that opens it finishes the import.
+TEST_F(DatabaseImportTest, ADiskFailingForGoodLeavesTheDatabaseAsBeforeOrAsAfter) {
+  ASSERT_EQ(Import({"SMITH BOST"}).status, ImportStatus::kImported);
+  const std::string new_data = m_.ReadFile("A:CLIENTS.DTA");
+  const std::string new_index = m_.ReadFile("A:CLIENTS.INX");
+  SetUp();
+  int as_before = 0, as_after = 0;
+  for (int n = 1;; ++n) {
+    const std::string what = "operations failing from " + std::to_string(n);
+    ImportResult r;
+    bool triggered;
+    {
+      ScopedFileFaults faults(FaultPlan{.fail_at = n, .error = ENOSPC, .keep_failing = true});
+      r = Import({"SMITH BOST"});
+      triggered = FileFaultTriggered();
+    }
+    if (!triggered) break;
+    EXPECT_EQ(r.status, ImportStatus::kFailed) << what;
+    {
+      DatabaseLocks locks;
+      const OpenedDatabase opened = OpenDatabase(m_.drives, locks, "A:CLIENTS", LockMode::kExclusive, nullptr);
+      EXPECT_TRUE(opened.ok()) << what << ": " << RefusalMessage(opened);
+    }
+    const std::string data = m_.ReadFile("A:CLIENTS.DTA");
+    const std::string index = m_.ReadFile("A:CLIENTS.INX");
+    const bool before = data == old_data_ && index == old_index_;
+    const bool after = data == new_data && index == new_index;
+    EXPECT_TRUE(before || after) << what;
+    as_before += before;
+    as_after += after;
+    EXPECT_EQ(m_.DriveFiles().size(), 3u) << what << ": a temporary file or a commit record is left";
+    SetUp();
   }
-  EXPECT_EQ(r.status, ImportStatus::kIndexNotReplaced);
-  EXPECT_EQ(r.error_number, err::kDiskFull);
-  EXPECT_EQ(m_.ReadFile("A:CLIENTS.DTA"), "SMITH BOST\r\\          ");
-  EXPECT_EQ(m_.ReadFile("A:CLIENTS.INX"), old_index_);
+  EXPECT_GT(as_before, 0);
+  EXPECT_GT(as_after, 0);
 }
 
 TEST_F(DatabaseImportTest, ProtectedDatabaseIsScrambledByPosition) {

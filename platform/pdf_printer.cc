@@ -274,7 +274,7 @@ void PdfPrinter::Finish() {
   // A failed delivery throws before the job is dropped.
   if (!laid.sheets.empty()) {
     set_delivery_note(deliver_(RenderPdf(DrawnPages(laid, sheet), SizeOf(job_settings_->paper), *font_),
-                               wait_interrupt()));
+                               wait_interrupt(), most_open()));
   }
   compressed_ = laid.compressed_at_end;
   job_.clear();
@@ -291,11 +291,11 @@ void PdfPrinter::PrintPlaced(const PlacedJob& job) {
   if (job.pages.empty()) return;
   const std::vector<DrawnPage> pages =
       DrawnPages(job, MillimetresToPoints(settings.sheet_right_mm), MillimetresToPoints(settings.sheet_down_mm));
-  set_delivery_note(deliver_(RenderPdf(pages, SizeOf(job.paper), *font_), wait_interrupt()));
+  set_delivery_note(deliver_(RenderPdf(pages, SizeOf(job.paper), *font_), wait_interrupt(), most_open()));
 }
 
 PdfDelivery NumberedPdfFiles(const std::filesystem::path& folder) {
-  return [folder](std::string_view pdf, const std::function<bool()>&) {
+  return [folder](std::string_view pdf, const std::function<bool()>&, std::optional<mode_t> most_open) {
     // Numbers go on from the highest in the folder, so the files sort in
     // the order they were printed.
     int next = 1;
@@ -304,7 +304,7 @@ PdfDelivery NumberedPdfFiles(const std::filesystem::path& folder) {
       next = std::max(next, FileNumber(entry.path().filename().string()) + 1);
     }
     NewFile file;
-    file.Create(folder / "LPT1.pdf");
+    file.Create(folder / "LPT1.pdf", NewFileOptions{.most_open = most_open});
     file.Append(pdf);
     for (int n = next; n < next + 1000; ++n) {
       const std::filesystem::path name = NumberedName(folder, n);
@@ -315,7 +315,7 @@ PdfDelivery NumberedPdfFiles(const std::filesystem::path& folder) {
 }
 
 PdfDelivery PdfToCommand(const std::string& command) {
-  return [command](std::string_view pdf, const std::function<bool()>& interrupted) {
+  return [command](std::string_view pdf, const std::function<bool()>& interrupted, std::optional<mode_t>) {
     RunPrintCommand(command, pdf, interrupted);
     return "Sent to " + command;
   };

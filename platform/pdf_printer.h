@@ -40,8 +40,10 @@ class PdfFont;
 
 // Takes a finished PDF document somewhere and says where, for the user
 // ("Printed to LPT1-0003.pdf"); throws FileError when it cannot. A delivery
-// that waits on something asks `interrupted` while it waits.
-using PdfDelivery = std::function<std::string(std::string_view pdf, const std::function<bool()>& interrupted)>;
+// that waits on something asks `interrupted` while it waits. A file it
+// makes is never more open than `most_open` (see Printer::set_most_open).
+using PdfDelivery = std::function<std::string(std::string_view pdf, const std::function<bool()>& interrupted,
+                                              std::optional<mode_t> most_open)>;
 // The settings a job of a kind uses; throws PrintJobRefused.
 using PdfSettingsSource = std::function<PdfSettings(PdfJob job)>;
 

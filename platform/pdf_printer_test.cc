@@ -112,7 +112,9 @@ TEST(PdfFont, HasEveryGlyphOfTheCodePageAndAMissingFontIsNamed) {
   EXPECT_EQ(MissingGlyphs(), "");
   try {
     PdfPrinter printer(PrinterSetup{}, PdfSettings{},
-                       [](std::string_view, const std::function<bool()>&) { return std::string(); },
+                       [](std::string_view, const std::function<bool()>&, std::optional<mode_t>) {
+                         return std::string();
+                       },
                        "/nonexistent/Mono.ttf");
     ADD_FAILURE() << "no font, no printer";
   } catch (const std::runtime_error& e) {

@@ -14,10 +14,13 @@
 #ifndef KX_PLATFORM_PRINTER_H_
 #define KX_PLATFORM_PRINTER_H_
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,6 +72,10 @@ class Printer {
   virtual void PrintPlaced(const PlacedJob& job) { throw FileError(err::kDeviceIoError); }
   // For the jobs from now on.
   virtual void set_line_placement(LinePlacement placement) {}
+  // The mode the files of the jobs from now on are never more open than:
+  // a PDF delivered into the data folder takes no more than the data file
+  // of the database it was printed from. Nothing: the user's umask alone.
+  void set_most_open(std::optional<mode_t> mode) { most_open_ = mode; }
 
   // What became of the last job delivered, for the user ("Printed to
   // LPT1-0003.pdf", "Sent to lp -d office"), told once: empty afterwards,
@@ -82,10 +89,12 @@ class Printer {
  protected:
   void set_delivery_note(std::string note) { delivery_note_ = std::move(note); }
   const std::function<bool()>& wait_interrupt() const { return wait_interrupt_; }
+  const std::optional<mode_t>& most_open() const { return most_open_; }
 
  private:
   std::string delivery_note_;
   std::function<bool()> wait_interrupt_;
+  std::optional<mode_t> most_open_;
 };
 
 // Sets a printer's wait interrupt for as long as it lives.

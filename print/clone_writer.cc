@@ -117,56 +117,37 @@ std::string CloneRecord(const ReportFormat& format, const std::vector<FieldDef>&
   return record;
 }
 
-CloneDevice::CloneDevice(const Drives& drives, std::string database)
-    : drives_(drives), database_(std::move(database)) {
-  data_.Create(drives_.Resolve(database_ + ".DTA"));
+CloneDevice::CloneDevice(const Drives& drives, std::string database, std::optional<mode_t> most_open)
+    : database_(std::move(database)), options_{.most_open = most_open} {
+  commit_ = std::make_unique<DatabaseCommit>(drives, database_);
+  data_ = &commit_->Replace(database_ + ".DTA", options_);
+}
+
+void CloneDevice::Write(std::string_view bytes) {
+  if (data_ == nullptr) throw FileError(err::kDeviceIoError);
+  data_->Append(bytes);
 }
 
 void CloneDevice::Close() {
-  if (data_.is_open()) data_.Abandon();
+  // What was not committed is dropped with the commit.
+  data_ = nullptr;
+  commit_.reset();
 }
 
 void CloneDevice::Finish(const std::vector<FieldDef>& fields, const ScrambleKey& key) {
+  if (!commit_) throw FileError(err::kDeviceIoError);
   std::string empty_index(kNewIndexBytes, '\\');
   Scramble(empty_index, 1, key);
-  NewFile index, header;
-  index.Create(drives_.Resolve(database_ + ".INX"));
-  index.Append(empty_index + "\r\n");
-  header.Create(drives_.Resolve(database_ + ".HDR"));
-  header.Append(FormatHeader(fields, key));
-  // A database of the clone's name is moved aside, its header first so
-  // that it is no longer seen, and comes back whole when the clone cannot
-  // be placed; the header of the clone comes last. Until the clone is whole
-  // no database of that name is seen, and none is left half replaced.
-  static const char* const kReplaced[][2] = {
-      {".HDR", ".HD$"}, {".KEY", ".KE$"}, {".DTA", ".DT$"}, {".INX", ".IN$"}};
-  bool moved[4] = {false, false, false, false};
-  bool data_placed = false, index_placed = false;
-  try {
-    for (int i = 0; i < 4; ++i) {
-      if (!drives_.Exists(database_ + kReplaced[i][0])) continue;
-      drives_.Rename(database_ + kReplaced[i][0], database_ + kReplaced[i][1]);
-      moved[i] = true;
-    }
-    data_.Commit();
-    data_placed = true;
-    index.Commit();
-    index_placed = true;
-    header.Commit();
-  } catch (const FileError&) {
-    try {
-      if (data_placed) drives_.Remove(database_ + ".DTA");
-      if (index_placed) drives_.Remove(database_ + ".INX");
-      for (int i = 3; i >= 0; --i) {
-        if (moved[i]) drives_.Rename(database_ + kReplaced[i][1], database_ + kReplaced[i][0]);
-      }
-    } catch (const FileError&) {
-    }
-    throw;
-  }
-  for (int i = 0; i < 4; ++i) {
-    if (moved[i]) drives_.Remove(database_ + kReplaced[i][1]);
-  }
+  // The commit's order, recorded as C.CMT: R C.DTA, R C.INX, D C.KEY, R
+  // C.HDR last. Until the clone is whole no database of that name is seen
+  // as new, and none is left half replaced; smart keys of a database it
+  // replaces go with it.
+  commit_->Replace(database_ + ".INX", options_).Append(empty_index + "\r\n");
+  commit_->Remove(database_ + ".KEY");
+  commit_->Replace(database_ + ".HDR", options_).Append(FormatHeader(fields, key));
+  data_ = nullptr;
+  commit_->Commit();
+  commit_.reset();
 }
 
 }  // namespace kx

@@ -22,11 +22,15 @@
 #ifndef KX_PRINT_CLONE_WRITER_H_
 #define KX_PRINT_CLONE_WRITER_H_
 
+#include <sys/types.h>
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/database_commit.h"
 #include "common/field_layout.h"
 #include "common/scrambler.h"
 #include "platform/drives.h"
@@ -63,23 +67,26 @@ std::string CloneRecord(const ReportFormat& format, const std::vector<FieldDef>&
 // leaves nothing behind.
 class CloneDevice : public OutputDevice {
  public:
-  // `database` is "A:NAME" as typed. Throws FileError when the new file
-  // cannot be made.
-  CloneDevice(const Drives& drives, std::string database);
-  void Write(std::string_view bytes) override { data_.Append(bytes); }
+  // `database` is "A:NAME" as typed; `most_open` the mode of the data file
+  // the clone is made from, which no file of the clone passes. Throws
+  // FileError when the new file cannot be made.
+  CloneDevice(const Drives& drives, std::string database, std::optional<mode_t> most_open = std::nullopt);
+  void Write(std::string_view bytes) override;
   void Close() override;
   void Abandon() override { Close(); }
 
   const std::string& database() const { return database_; }
   // Writes the index and the header and puts the three files in place of
-  // any database of that name (its smart keys go too). Throws FileError;
-  // then no clone is made.
+  // any database of that name (its smart keys go too), by one database
+  // commit. Throws FileError; then no clone is made, and a database of
+  // that name is as it was.
   void Finish(const std::vector<FieldDef>& fields, const ScrambleKey& key);
 
  private:
-  const Drives& drives_;
   std::string database_;
-  NewFile data_;
+  NewFileOptions options_;
+  std::unique_ptr<DatabaseCommit> commit_;
+  NewFile* data_ = nullptr;  // the commit's new data file
 };
 
 }  // namespace kx

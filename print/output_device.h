@@ -79,9 +79,10 @@ class ScreenDevice : public OutputDevice {
 class DiskFileDevice : public OutputDevice {
  public:
   // Throws FileError when the new file cannot be made.
-  explicit DiskFileDevice(const std::filesystem::path& path, TextCharset charset = TextCharset::kCp437)
+  explicit DiskFileDevice(const std::filesystem::path& path, TextCharset charset = TextCharset::kCp437,
+                          const NewFileOptions& options = {})
       : charset_(charset) {
-    file_.Create(path);
+    file_.Create(path, options);
   }
   void Write(std::string_view bytes) override {
     if (IsPlainText(bytes, charset_)) {

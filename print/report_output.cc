@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/database_name.h"
 #include "common/form_position.h"
 #include "common/numeric_value.h"
 #include "common/screen.h"
@@ -373,8 +374,15 @@ void OpenOutput(PrintSession& s, const PrintRequest& request, ReportOutput& o) {
   o.lines_per_page = s.printer.lines_per_page;
   o.page_length = s.printer.setup.page_length;
   const bool protected_name = !request.output_name.empty() && request.output_name.back() == '!';
+  // What is made from the database is never more open than its data.
+  std::optional<mode_t> most_open;
+  try {
+    most_open = s.platform.drives.FileMode(FileSpec(s.ctx.database, ".DTA"));
+  } catch (const FileError&) {
+  }
   switch (request.output) {
     case OutputKind::kPrinter:
+      s.platform.printer.set_most_open(most_open);
       o.device = std::make_unique<PrinterDevice>(s.platform.printer);
       OpenDevice(*o.device, s.console, s.unattended);
       // Each line reaches the printer as it ends while somebody watches; a
@@ -392,19 +400,21 @@ void OpenOutput(PrintSession& s, const PrintRequest& request, ReportOutput& o) {
     case OutputKind::kStandardOutput:
       o.device = std::make_unique<StreamDevice>(s.standard_output, s.platform.text_charset);
       break;
-    case OutputKind::kDisk:
+    case OutputKind::kDisk: {
       if (request.kind == PrintKind::kClone) {
         o.file = request.output_name + ".DTA";
-        auto files = std::make_unique<CloneDevice>(s.platform.drives, request.output_name);
+        auto files = std::make_unique<CloneDevice>(s.platform.drives, request.output_name, most_open);
         o.clone_files = files.get();
         o.device = std::move(files);
       } else {
         o.file = request.output_name + ".LST";
         // A scrambled list file is bytes, not text.
         o.device = std::make_unique<DiskFileDevice>(s.platform.drives.Resolve(o.file),
-                                                    protected_name ? TextCharset::kCp437 : s.platform.text_charset);
+                                                    protected_name ? TextCharset::kCp437 : s.platform.text_charset,
+                                                    NewFileOptions{.most_open = most_open});
       }
       break;
+    }
   }
   o.out = std::make_unique<LineOutput>(*o.device, s.console, kDiskBatchBytes);
   o.out->set_unattended(s.unattended);

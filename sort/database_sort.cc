@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/database_commit.h"
 #include "common/database_name.h"
 #include "common/scrambler.h"
 #include "platform/file_error.h"
@@ -69,7 +70,10 @@ void SortWorkArea::Close() {
 }
 
 void WriteSortIndex(const Drives& drives, std::string_view db, std::string_view index) {
-  drives.WriteFileAtomic(FileSpec(db, ".INX"), index);
+  // A commit of one step, R DB.INX: a single rename, which needs no record.
+  DatabaseCommit commit(drives, std::string(db));
+  commit.Replace(FileSpec(db, ".INX")).Append(index);
+  commit.Commit();
 }
 
 SortOutcome SortDatabase(Platform& platform, const OpenedDatabase& database, const SortRequest& request,

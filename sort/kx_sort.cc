@@ -137,11 +137,13 @@ SortProgram::Start SortProgram::StartUp() {
   ctx_.record_length = static_cast<int16_t>(database_.layout.record_length);
   SetColours(console_, ctx_.foreground, ctx_.background);
   ClearScreen(console_);
-  if (!database_.ok()) {
+  if (!database_.ok() || database_.read_only) {
     console_.Beep();
     try {
-      input_.Message(database_.refusal == OpenRefusal::kWrongCode ? std::string("Incorrect access code.")
-                                                                   : RefusalMessage(database_));
+      // A database that can only be read keeps its index.
+      input_.Message(database_.read_only                           ? ReadOnlyMessage(database_.db)
+                     : database_.refusal == OpenRefusal::kWrongCode ? std::string("Incorrect access code.")
+                                                                    : RefusalMessage(database_));
     } catch (const EscapePressed&) {
     }
     return Start::kRefused;

@@ -108,8 +108,8 @@ std::vector<Case> Cases() {
       {"add, data file", "CLIENTS.DTA", Planted::kSecondName, base_add, "A:CLIENTS.DTA: Has a Second Link"},
       {"add, index", "CLIENTS.INX", Planted::kSecondName, base_add, "A:CLIENTS.INX: Has a Second Link"},
       {"open, lock file", "CLIENTS.LCK", Planted::kSecondName, base_open, "A:CLIENTS.LCK: Has a Second Link"},
-      {"merge into, data file", "CLIENTS.DTA", Planted::kSecondName, merge, "A:CLIENTS.DTA: Has a Second Link"},
       {"repair, data file", "CLIENTS.DTA", Planted::kSecondName, fix, "Index created successfully."},
+      {"merge into, data file", "CLIENTS.DTA", Planted::kSecondName, merge, "Index created successfully."},
   };
 }
 

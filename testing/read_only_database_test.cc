@@ -1,7 +1,8 @@
 // Databases that can only be read: on a read-only mount (a backup disc, a
 // read-only share) and in a folder the user may not write. They open for
 // reading: kx-base shows, finds and lists them, a command that would change
-// one says so and changes nothing, and kx-fix refuses them.
+// one says so and changes nothing, and kx-fix, kx-sort, kx-impor and a
+// merge refuse them.
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,10 +18,14 @@
 #include "base/record_test_fixture.h"
 #include "common/open_database.h"
 #include "fix/kx_fix.h"
+#include "import/database_import.h"
+#include "sort/kx_sort.h"
+#include "util/kx_util.h"
 #include "print/kx_print.h"
 #include "platform/database_lock.h"
 #include "testing/child_process.h"
 #include "testing/headless_machine.h"
+#include "testing/sample_database.h"
 
 namespace kx {
 namespace {
@@ -68,6 +73,13 @@ std::string Base(HeadlessMachine& m, const std::string& script) {
   return screen;
 }
 
+// A:CLIENTS, and on drive B what would be imported or merged into it.
+void ClientsAndInput(HeadlessMachine& m) {
+  MakeClients(m, FiveClients());
+  m.WriteFile("B:NAMES.WS", "\"GREEN\",\"DALLAS\",75201\r\n");
+  WriteSampleDatabase(m, "B:MORE", {{"NAME", 15}, {"CITY", 10}, {"ZIP", 5}}, {{"YATES", "YORK", "10001"}});
+}
+
 // What kx-base and kx-fix do with a database that can only be read; the
 // drive is the same afterwards.
 void ExpectOnlyRead(HeadlessMachine& m) {
@@ -95,6 +107,27 @@ void ExpectOnlyRead(HeadlessMachine& m) {
   const JobResult job = m.RunJob(KxFixJob, {"A:CLIENTS"});
   EXPECT_EQ(job.status, 1);
   EXPECT_NE(job.err.find(kReadOnly), std::string::npos) << job.err;
+  // The sort (as kx-base hands the database over), the import run and a
+  // merge into it: refused with the same words, dialogue and job alike.
+  Base(m, "");
+  m.Run(RunKxSort, "");
+  EXPECT_NE(m.console.Dump().find(kReadOnly), std::string::npos) << m.console.Dump();
+  m.locks.ReleaseAll();
+  const Layout layout = MakeLayout({{"NAME", 15}, {"CITY", 10}, {"ZIP", 5}});
+  const ImportResult result =
+      ImportFile(m.drives, "B:NAMES.WS", "A:CLIENTS", layout, ScrambleKey{}, ImportFormat::kMailMerge, ImportMode::kAdd);
+  EXPECT_EQ(result.status, ImportStatus::kReadOnly);
+  EXPECT_EQ(ImportReportLines(result, "B:NAMES.WS", "A:CLIENTS", layout, ImportMode::kAdd),
+            std::vector<std::string>{"A:CLIENTS is read-only; nothing was imported, A:CLIENTS is unchanged."});
+  m.Run(RunKxUtil, "5{ENTER}a{ENTER}clients{ENTER}");
+  EXPECT_NE(m.console.Dump().find(kReadOnly), std::string::npos) << m.console.Dump();
+  m.locks.ReleaseAll();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"merge", "A:CLIENTS", "B:MORE"}, std::vector<std::string>{"A:CLIENTS", "--key", "NAME"}}) {
+    const JobResult refused = m.RunJob(args[0] == "merge" ? KxUtilJob : KxSortJob, args);
+    EXPECT_EQ(refused.status, 1) << args[0];
+    EXPECT_NE(refused.err.find(kReadOnly), std::string::npos) << refused.err;
+  }
   EXPECT_EQ(m.DriveFiles(), before);
 }
 
@@ -105,7 +138,7 @@ TEST(ReadOnlyDatabase, OnAReadOnlyMountItIsReadAndNeverChanged) {
   for (const bool lock_file : {true, false}) {
     SCOPED_TRACE(lock_file ? "with its lock file" : "without a lock file");
     HeadlessMachine m;
-    MakeClients(m, FiveClients());
+    ClientsAndInput(m);
     if (lock_file) {
       DatabaseLocks locks;
       ASSERT_EQ(locks.Lock(m.drives, "A:CLIENTS", LockMode::kShared), LockResult::kHeld);
@@ -153,7 +186,7 @@ TEST(ReadOnlyDatabase, ALeftCommitRecordOnAReadOnlyDiskIsRefusedWithItsReason) {
 TEST(ReadOnlyDatabase, InAFolderTheUserMayNotWriteItIsReadAndNeverChanged) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
   HeadlessMachine m;
-  MakeClients(m, FiveClients());
+  ClientsAndInput(m);
   fs::permissions(m.root(), fs::perms::all);
   ASSERT_EQ(::chmod(m.DrivePath('A').c_str(), 0555), 0);
   const ChildResult child = RunInChild([&] {

@@ -302,7 +302,7 @@ std::vector<Site> Sites() {
        }, [](HeadlessMachine& m) {
          return RunBase(m, "LIS{ENTER}CITIES{ENTER}D{ENTER}C{ENTER}Y{ENTER}CI{ENTER}6{ENTER}{ENTER}"
                            "A{ENTER}TOWNS{ENTER}A{ENTER}");
-       }, Judge::kDatabase, {"TOWNS.DTA", "TOWNS.INX", "TOWNS.HDR"}, {}, kDb, "", true},
+       }, Judge::kDatabase, {"TOWNS.DTA", "TOWNS.INX", "TOWNS.HDR"}, {}, kDb, "", true, false, true},
       {"clone over a database of the same name", [](HeadlessMachine& m) {
          Clients(m);
          m.WriteFile("A:CITIES.RPT", ":CITIES\r\n 2\r\n 1\r\n");
@@ -313,20 +313,19 @@ std::vector<Site> Sites() {
        }, [](HeadlessMachine& m) {
          return RunBase(m, "LIS{ENTER}CITIES{ENTER}D{ENTER}C{ENTER}Y{ENTER}CI{ENTER}6{ENTER}{ENTER}"
                            "A{ENTER}TOWNS{ENTER}A{ENTER}");
-       }, Judge::kDatabase, {"TOWNS.DTA", "TOWNS.INX", "TOWNS.HDR", "TOWNS.KEY"},
-       {"TOWNS.HD$", "TOWNS.KE$", "TOWNS.DT$", "TOWNS.IN$"}, kDb, "", true},
+       }, Judge::kDatabase, {"TOWNS.DTA", "TOWNS.INX", "TOWNS.HDR", "TOWNS.KEY"}, {}, kDb, "", true, false, true},
       {"import", [](HeadlessMachine& m) {
          Clients(m);
          m.WriteFile("B:NAMES.WS", "\"GREEN\",\"DALLAS\",75201\r\n\"KING\",,44301\r\n");
        }, [](HeadlessMachine& m) { return RunLines(m, KxImpor, "B\nNAMES.WS\nA\nCLIENTS\n1\n"); },
-       Judge::kDatabase, {}},
+       Judge::kDatabase, {"CLIENTS.DTA", "CLIENTS.INX"}, {}, kDb, "", false, false, true},
       {"import added after the records of a protected database", [](HeadlessMachine& m) {
          ProtectedClients(m);
          m.WriteFile("B:NAMES.CSV", "CITY,NAME\r\nDALLAS,GREEN\r\n,KING\r\n");
        }, [](HeadlessMachine& m) {
          m.line_console.set_input_terminal(true);
          return RunLines(m, KxImpor, "B\nNAMES.CSV\nA\nCLIENTS!\nKX\n4\nA\n");
-       }, Judge::kDatabase, {}, {}, "A:CLIENTS!", "KX"},
+       }, Judge::kDatabase, {"CLIENTS!.DTA", "CLIENTS!.INX"}, {}, "A:CLIENTS!", "KX", false, false, true},
       {"add at the end of a protected database", ProtectedClients, [](HeadlessMachine& m) {
          return RunBase(m, "ADD{ENTER}GREEN{ENTER}DALLAS{ENTER}75201{ENTER}Y{ENTER}",
                         "a{ENTER}clients!{ENTER}KX{ENTER}");
@@ -335,17 +334,17 @@ std::vector<Site> Sites() {
          return RunBase(m, "MOD{ENTER}#2{ENTER}NA{ENTER}WEST{ENTER}{ENTER}", "a{ENTER}clients!{ENTER}KX{ENTER}");
        }, Judge::kDatabase, {}, {}, "A:CLIENTS!", "KX"},
       {"copy", Clients, [](HeadlessMachine& m) { return RunUtil(m, "1{ENTER}a{ENTER}clients{ENTER}a{ENTER}backup{ENTER}"); },
-       Judge::kDatabase, {"BACKUP.HDR", "BACKUP.INX", "BACKUP.DTA", "BACKUP.KEY"}, {}, kDb, "", false, true},
+       Judge::kDatabase, {"BACKUP.HDR", "BACKUP.INX", "BACKUP.DTA", "BACKUP.KEY"}, {}, kDb, "", false, true, true},
       {"rename", Clients, [](HeadlessMachine& m) { return RunUtil(m, "2{ENTER}a{ENTER}clients{ENTER}newname{ENTER}"); },
        Judge::kDatabase,
        {"CLIENTS.HDR", "CLIENTS.INX", "CLIENTS.DTA", "CLIENTS.KEY", "NEWNAME.HDR", "NEWNAME.INX", "NEWNAME.DTA",
-        "NEWNAME.KEY"}},
+        "NEWNAME.KEY"}, {}, kDb, "", false, false, true},
       {"merge", [](HeadlessMachine& m) {
          MakeClients(m, FiveClients());
          WriteSampleDatabase(m, "A:MORE", {{"NAME", 15}, {"CITY", 10}, {"ZIP", 5}},
                              {{"YATES", "YORK", "10001"}, {"ZANE", "ZURICH", "80001"}});
        }, [](HeadlessMachine& m) { return RunUtil(m, "5{ENTER}a{ENTER}clients{ENTER}a{ENTER}more{ENTER}"); },
-       Judge::kDatabase, {"CLIENTS.INX"}, {}, kDb, "", false, true},
+       Judge::kDatabase, {"CLIENTS.DTA", "CLIENTS.INX"}, {}, kDb, "", false, true, true},
       {"repair", DamagedClients, [](HeadlessMachine& m) { return RunLines(m, KxFix, "A\nCLIENTS\n"); },
        Judge::kRepair, {"CLIENTS.DTA", "CLIENTS.INX"}, {}, kDb, "", false, false, true},
   };

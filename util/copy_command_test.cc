@@ -1,6 +1,6 @@
 // Copying a database: the backup is the source's files byte for byte up to
 // and including their end markers, and every refusal or failure leaves the
-// source as it was and no half-made target.
+// source as it was and the target as it was or whole.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -123,20 +123,23 @@ TEST(Copy, RefusalsChangeNothing) {
   }
 }
 
-// Every write, rename and delete of the copy made to fail in turn: the copy
-// is then gone altogether (also the old database of that name, which the
-// user agreed to erase) and the source is untouched.
-TEST(Copy, EveryFailureRemovesTheTarget) {
+// Every write, rename and delete of the copy made to fail in turn: a
+// failure before the commit is begun leaves the old database of that name
+// as it was (nothing of the copy is left), one in the commit's steps is
+// carried out again and the copy is whole; the source is untouched.
+TEST(Copy, EveryFailureLeavesTheOldTargetOrTheWholeCopy) {
   for (int error : {ENOSPC, EIO}) {
     const std::string error_number = error == ENOSPC ? " 61" : " 57";
     int n = 1;
+    int failed = 0;
     for (;; ++n) {
       SCOPED_TRACE("error " + error_number + " at operation " + std::to_string(n));
       HeadlessMachine m;
       DatabaseBytes source = MakeDatabase(kTwoFields, 120, "ABC");
       source.key = SmartKeys("ADD/");
+      const DatabaseBytes old = MakeDatabase(kTwoFields, 200, "OLD");
       WriteDatabase(m, "A:CLIENTS", source);
-      WriteDatabase(m, "B:BACKUP", MakeDatabase(kTwoFields, 200, "OLD"));
+      WriteDatabase(m, "B:BACKUP", old);
       bool triggered;
       {
         ScopedFileFaults faults(FaultPlan{.fail_at = n, .error = error});
@@ -145,20 +148,23 @@ TEST(Copy, EveryFailureRemovesTheTarget) {
       }
       EXPECT_TRUE(ReadDatabase(m, "A:CLIENTS") == source);
       EXPECT_TRUE(StrayFiles(m).empty());
-      if (!triggered) {
-        EXPECT_EQ(m.console.RowText(25), "Copy completed. Press (ENTER):") << m.console.Dump();
+      if (m.console.RowText(25) == "Copy completed. Press (ENTER):") {
         EXPECT_TRUE(ReadDatabase(m, "B:BACKUP") == source);
-        break;
+        if (!triggered) break;
+        continue;
       }
-      EXPECT_FALSE(AnyFileOf(m, "B:BACKUP"));
+      ASSERT_TRUE(triggered) << m.console.Dump();
+      ++failed;
+      EXPECT_TRUE(ReadDatabase(m, "B:BACKUP") == old);
       const std::string screen = m.console.Dump();
       EXPECT_NE(screen.find("Error" + error_number + "\nERROR DURING COPY\nDELETING ALL OUTPUT FILES\n"),
                 std::string::npos)
           << screen;
       EXPECT_EQ(m.console.RowText(25), "B:BACKUP NOT CREATED Press (ENTER):");
     }
-    // Header, index and data in three batches each, and the key file.
-    EXPECT_GT(n, 10);
+    // Header, index and data in three batches each, the key file, and the
+    // commit record's write and rename.
+    EXPECT_GE(failed, 10);
   }
 }
 

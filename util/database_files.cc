@@ -1,7 +1,6 @@
 #include "util/database_files.h"
 
-#include <vector>
-
+#include "common/database_commit.h"
 #include "common/database_name.h"
 #include "common/field_layout.h"
 #include "common/header_file.h"
@@ -24,25 +23,19 @@ bool DatabaseExists(const Drives& drives, std::string_view db) {
   return FileExists(drives, FileSpec(db, kHeaderExt));
 }
 
-void CopyHeaderFile(const Drives& drives, std::string_view source, std::string_view target, CopyPosition& at) {
+void CopyHeaderFile(const Drives& drives, std::string_view source, NewFile& out, CopyPosition& at) {
   at.line = 1;
   const std::string bytes = drives.ReadFile(FileSpec(source, kHeaderExt), kMaxHeaderBytes);
-  NewFile out;
-  out.Create(drives.Resolve(FileSpec(target, kHeaderExt)));
   out.Append(bytes);
-  // Past the last line: the file is complete and is being put in place.
+  // Past the last line: the file is complete and waits for its commit.
   for (char c : bytes) at.line += c == '\n';
-  out.Commit();
 }
 
-int CopyRecordFile(const Drives& drives, std::string_view source, std::string_view target,
-                   std::string_view extension, size_t record_size, const ScrambleKey& key, int per_batch,
-                   CopyPosition& at) {
+int CopyRecordFile(const Drives& drives, std::string_view source, std::string_view extension, size_t record_size,
+                   const ScrambleKey& key, int per_batch, NewFile& out, CopyPosition& at) {
   at.line = 1;
   RecordBatchReader reader;
   reader.Open(drives.Resolve(FileSpec(source, extension)), record_size, key, kMaxRecords + 1);
-  NewFile out;
-  out.Create(drives.Resolve(FileSpec(target, extension)));
   std::string batch;
   for (;;) {
     at.line = static_cast<int>(reader.next_record());
@@ -51,29 +44,7 @@ int CopyRecordFile(const Drives& drives, std::string_view source, std::string_vi
   }
   const int records = static_cast<int>(reader.next_record() - 1 - (reader.found_end_marker() ? 1 : 0));
   reader.Close();
-  out.Commit();
   return records;
-}
-
-void CopyKeyFile(const Drives& drives, std::string_view source, std::string_view target) {
-  const std::string source_keys = FileSpec(source, kKeyExt);
-  const std::string target_keys = FileSpec(target, kKeyExt);
-  if (FileExists(drives, source_keys)) {
-    drives.WriteFileAtomic(target_keys, drives.ReadFile(source_keys, kMaxSmartKeyFileBytes));
-  } else {
-    drives.Remove(target_keys);
-  }
-}
-
-bool RemoveDatabaseFiles(const Drives& drives, std::string_view db) {
-  for (std::string_view ext : {kHeaderExt, kIndexExt, kDataExt, kKeyExt}) {
-    try {
-      drives.Remove(FileSpec(db, ext));
-    } catch (const FileError&) {
-      return false;
-    }
-  }
-  return true;
 }
 
 int WriteDatabaseCopy(const Drives& drives, std::string_view source, std::string_view target,
@@ -84,78 +55,88 @@ int WriteDatabaseCopy(const Drives& drives, std::string_view source, std::string
   auto per_batch = [&](size_t record_size) {
     return steps.records_per_batch ? steps.records_per_batch(record_size) : 1;
   };
-  try {
-    before(kHeaderExt);
-    CopyHeaderFile(drives, source, target, at);
-    const size_t entry_size = static_cast<size_t>(layout.entry_size);
-    const size_t record_size = static_cast<size_t>(layout.record_size());
-    int per = per_batch(entry_size);
-    before(kIndexExt);
-    CopyRecordFile(drives, source, target, kIndexExt, entry_size, key, per, at);
-    per = per_batch(record_size);
-    before(kDataExt);
-    const int records = CopyRecordFile(drives, source, target, kDataExt, record_size, key, per, at);
-    CopyKeyFile(drives, source, target);
-    return records;
-  } catch (const FileError&) {
-    RemoveDatabaseFiles(drives, target);
-    throw;
+  before(kHeaderExt);
+  at.line = 1;
+  // The commit's order: R T.DTA, R T.INX, R T.KEY (D T.KEY when the source
+  // has none), R T.HDR last, so that a listing shows the target only once
+  // it is whole. The files are written in the order the user is told.
+  const NewFileOptions made_from{.most_open = drives.FileMode(FileSpec(source, kDataExt))};
+  DatabaseCommit commit(drives, std::string(target));
+  NewFile& data = commit.Replace(FileSpec(target, kDataExt), made_from);
+  NewFile& index = commit.Replace(FileSpec(target, kIndexExt), made_from);
+  const std::string source_keys = FileSpec(source, kKeyExt);
+  NewFile* keys = nullptr;
+  if (FileExists(drives, source_keys)) {
+    keys = &commit.Replace(FileSpec(target, kKeyExt), made_from);
+  } else {
+    commit.Remove(FileSpec(target, kKeyExt));
   }
+  NewFile& header = commit.Replace(FileSpec(target, kHeaderExt), made_from);
+
+  CopyHeaderFile(drives, source, header, at);
+  const size_t entry_size = static_cast<size_t>(layout.entry_size);
+  const size_t record_size = static_cast<size_t>(layout.record_size());
+  int per = per_batch(entry_size);
+  before(kIndexExt);
+  CopyRecordFile(drives, source, kIndexExt, entry_size, key, per, index, at);
+  per = per_batch(record_size);
+  before(kDataExt);
+  const int records = CopyRecordFile(drives, source, kDataExt, record_size, key, per, data, at);
+  if (keys != nullptr) keys->Append(drives.ReadFile(source_keys, kMaxSmartKeyFileBytes));
+  commit.Commit();
+  return records;
 }
 
 DeletedFiles DeleteDatabaseFiles(const Drives& drives, std::string_view db) {
   DeletedFiles deleted;
+  const std::string index = FileSpec(db, kIndexExt);
+  const std::string data = FileSpec(db, kDataExt);
+  deleted.index = FileExists(drives, index) ? FileRemoval::kRemoved : FileRemoval::kMissing;
+  deleted.data = FileExists(drives, data) ? FileRemoval::kRemoved : FileRemoval::kMissing;
   try {
-    drives.Remove(FileSpec(db, kHeaderExt));
-    deleted.header_removed = true;
+    // The commit's order: D D.HDR first (the database is no longer seen),
+    // D D.INX, D D.DTA, D D.KEY.
+    DatabaseCommit commit(drives, std::string(db));
+    commit.Remove(FileSpec(db, kHeaderExt));
+    commit.Remove(index);
+    commit.Remove(data);
+    commit.Remove(FileSpec(db, kKeyExt));
+    commit.Commit();
   } catch (const FileError& e) {
-    deleted.header_error = e.what();
-    return deleted;
-  }
-  auto remove = [&](std::string_view ext, std::string* error) {
-    const std::string file = FileSpec(db, ext);
-    if (!FileExists(drives, file)) return FileRemoval::kMissing;
-    try {
-      drives.Remove(file);
-      return FileRemoval::kRemoved;
-    } catch (const FileError& e) {
-      *error = e.what();
-      return FileRemoval::kFailed;
+    if (FileExists(drives, FileSpec(db, kHeaderExt))) {
+      deleted.header_error = e.what();
+      return deleted;
     }
-  };
-  deleted.index = remove(kIndexExt, &deleted.index_error);
-  deleted.data = remove(kDataExt, &deleted.data_error);
-  try {
-    drives.Remove(FileSpec(db, kKeyExt));
-  } catch (const FileError& e) {
-    deleted.key_error = e.what();
+    // Stopped half way: the next open of the database finishes it.
+    if (deleted.index == FileRemoval::kRemoved && FileExists(drives, index)) {
+      deleted.index = FileRemoval::kFailed;
+      deleted.index_error = e.what();
+    }
+    if (deleted.data == FileRemoval::kRemoved && FileExists(drives, data)) {
+      deleted.data = FileRemoval::kFailed;
+      deleted.data_error = e.what();
+    }
+    if (FileExists(drives, FileSpec(db, kKeyExt))) deleted.key_error = e.what();
   }
+  deleted.header_removed = true;
   return deleted;
 }
 
 void RenameDatabase(const Drives& drives, std::string_view from, std::string_view to) {
-  std::vector<std::string_view> renamed;
-  try {
-    for (std::string_view ext : {kHeaderExt, kIndexExt, kDataExt, kKeyExt}) {
-      const std::string old_file = FileSpec(from, ext);
-      const std::string new_file = FileSpec(to, ext);
-      if (ext != kHeaderExt && !FileExists(drives, old_file)) {
-        drives.Remove(new_file);
-        continue;
-      }
-      drives.Rename(old_file, new_file);
-      renamed.push_back(ext);
+  // The commit's order, recorded beside `from`: M A.DTA B.DTA, M A.INX
+  // B.INX, M A.KEY B.KEY (each D B.ext when A lacks that file), M A.HDR
+  // B.HDR last, so that B is seen only once it is whole.
+  DatabaseCommit commit(drives, std::string(from));
+  for (std::string_view ext : {kDataExt, kIndexExt, kKeyExt, kHeaderExt}) {
+    const std::string old_file = FileSpec(from, ext);
+    const std::string new_file = FileSpec(to, ext);
+    if (ext != kHeaderExt && !FileExists(drives, old_file)) {
+      commit.Remove(new_file);
+    } else {
+      commit.Move(old_file, new_file);
     }
-  } catch (const FileError&) {
-    for (auto it = renamed.rbegin(); it != renamed.rend(); ++it) {
-      try {
-        drives.Rename(FileSpec(to, *it), FileSpec(from, *it));
-      } catch (const FileError&) {
-        // Nothing more can be done for this file; the others still go back.
-      }
-    }
-    throw;
   }
+  commit.Commit();
 }
 
 }  // namespace kx

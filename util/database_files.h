@@ -13,10 +13,11 @@
 #include "common/field_layout.h"
 #include "common/scrambler.h"
 #include "platform/drives.h"
+#include "platform/new_file.h"
 
 namespace kx {
 
-// The extensions in the order the files are renamed and removed.
+// The extensions of a database's files.
 inline constexpr std::string_view kHeaderExt = ".HDR";
 inline constexpr std::string_view kIndexExt = ".INX";
 inline constexpr std::string_view kDataExt = ".DTA";
@@ -33,30 +34,18 @@ struct CopyPosition {
   int line = 0;
 };
 
-// Writes the header file of `target` anew with the bytes of `source`'s
-// header, exactly as stored (a scrambled header stays scrambled). Throws
-// FileError.
-void CopyHeaderFile(const Drives& drives, std::string_view source, std::string_view target, CopyPosition& at);
+// Writes into `out` the bytes of `source`'s header, exactly as stored (a
+// scrambled header stays scrambled). Throws FileError.
+void CopyHeaderFile(const Drives& drives, std::string_view source, NewFile& out, CopyPosition& at);
 
-// Writes the file `target` + `extension` anew with the records of `source` +
-// `extension`, from record 1 up to and including the end marker (or to the
-// end of the source file when it has none), `per_batch` records at a time.
-// Nothing after the end marker is written, so a longer old target leaves no
-// tail behind. Records keep their bytes: the same key and the same record
-// numbers scramble them alike. Returns the records before the end marker.
-// Throws FileError; the old target file stays until the new one is
-// complete.
-int CopyRecordFile(const Drives& drives, std::string_view source, std::string_view target,
-                    std::string_view extension, size_t record_size, const ScrambleKey& key, int per_batch,
-                    CopyPosition& at);
-
-// Copies NAME.KEY when the source has one, and removes the target's
-// otherwise, so the copy never takes over another database's smart keys.
-void CopyKeyFile(const Drives& drives, std::string_view source, std::string_view target);
-
-// Removes the header, index and data files of `db` in this order, stopping
-// at the first that cannot be removed (false), and then its key file.
-bool RemoveDatabaseFiles(const Drives& drives, std::string_view db);
+// Writes into `out` the records of `source` + `extension`, from record 1 up
+// to and including the end marker (or to the end of the source file when it
+// has none), `per_batch` records at a time. Nothing after the end marker is
+// written, so a longer old target leaves no tail behind. Records keep their
+// bytes: the same key and the same record numbers scramble them alike.
+// Returns the records before the end marker. Throws FileError.
+int CopyRecordFile(const Drives& drives, std::string_view source, std::string_view extension, size_t record_size,
+                   const ScrambleKey& key, int per_batch, NewFile& out, CopyPosition& at);
 
 // What a copy tells as it goes: each file's extension before it is copied,
 // and the records per batch for a file of records of that size.
@@ -67,9 +56,14 @@ struct CopyFileSteps {
 
 // The one write of a copy: the target's header, index, data and key files
 // made anew from the source's (see the functions above), with the source's
-// key and sizes. From the first byte written to the last, a failure
-// removes the target's files, so that a half-made copy never passes for a
-// backup, and the FileError is thrown on. Returns the data records copied.
+// key and sizes, and put in place by one database commit
+// (common/database_commit.h). The source's key file travels with it; a key
+// file of an old target goes when the source has none, so the copy never
+// takes over another database's smart keys. Nothing of the copy is more
+// open than the source's data file. A failure before the commit leaves the
+// target as it was (an old database of that name whole, a new name
+// without any file) and throws the FileError on. Returns the data records
+// copied.
 int WriteDatabaseCopy(const Drives& drives, std::string_view source, std::string_view target,
                       const Layout& layout, const ScrambleKey& key, const CopyFileSteps& steps, CopyPosition& at);
 
@@ -82,17 +76,19 @@ struct DeletedFiles {
   std::string index_error, data_error, key_error;  // kFailed: why
 };
 
-// The one write of a delete: the header first (when it cannot go, nothing
-// else is touched), then the index, the data and the key file, each as far
-// as it goes.
+// The one write of a delete: the header, index, data and key files removed
+// by one database commit. When the commit cannot be begun nothing is
+// touched; when it stops half way (its record left for the next open to
+// finish) the files still there are told as not removed.
 DeletedFiles DeleteDatabaseFiles(const Drives& drives, std::string_view db);
 
 // The one write of a rename: the header, index, data and key files of
-// `from` renamed to `to`. A file `from` lacks (a never-opened data file, no
-// smart keys) is not carried along, and a stray file of that kind under the
-// new name is removed, so the new name holds exactly what the old one held.
-// When a rename fails the names already changed are put back, so the
-// database stays usable under its old name, and the FileError is thrown on.
+// `from` moved to `to` (on the same drive) by one database commit. A file
+// `from` lacks (a never-opened data file, no smart keys) is not carried
+// along, and a stray file of that kind under the new name is removed, so the
+// new name holds exactly what the old one held. Throws FileError; the
+// database is then whole under its old name, or, when the commit stopped
+// half way, under the new one once the next open has finished it.
 void RenameDatabase(const Drives& drives, std::string_view from, std::string_view to);
 
 }  // namespace kx

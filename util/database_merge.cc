@@ -1,7 +1,11 @@
 #include "util/database_merge.h"
 
+#include <algorithm>
+
+#include "common/database_commit.h"
 #include "common/database_name.h"
 #include "platform/new_file.h"
+#include "platform/random_file.h"
 #include "util/database_files.h"
 
 namespace kx {
@@ -72,24 +76,24 @@ bool DatabaseMerge::MergedFitsLimit() {
   return first_records + second_records <= kMaxRecords;
 }
 
-int DatabaseMerge::Append(int per_batch) {
+int DatabaseMerge::Append(int per_batch, NewFile& data) {
   RecordBatchReader reader;
   reader.Open(drives_.Resolve(FileSpec(second_, kDataExt)), record_size_, key_, kMaxRecords + 1);
   entries_.resize(static_cast<size_t>(p0_ - 1) * static_cast<size_t>(layout_.entry_size));
-  data_.Open(drives_.Resolve(FileSpec(first_, kDataExt)), record_size_);
-  // What the appending overwrites: the end marker and whatever follows it.
-  old_size_ = data_.SizeBytes();
-  const uint64_t kept = static_cast<uint64_t>(p0_ - 1) * record_size_;
-  old_tail_.clear();
-  if (old_size_ > kept) {
-    const uint64_t records = (old_size_ - kept + record_size_ - 1) / record_size_;
-    old_tail_.resize(static_cast<size_t>(records) * record_size_);
-    data_.ReadRecords(p0_, static_cast<int64_t>(records), old_tail_.data());
+  RandomFile old;
+  old.OpenReadOnly(drives_.Resolve(FileSpec(first_, kDataExt)), record_size_);
+  const uint64_t old_size = old.SizeBytes();
+  // The first database's records, as stored.
+  std::string batch;
+  for (int p = 1; p < p0_; p += kScanBatch) {
+    const int count = std::min(kScanBatch, p0_ - p);
+    batch.resize(static_cast<size_t>(count) * record_size_);
+    old.ReadRecords(p, count, batch.data());
+    position_ = p;
+    data.Append(batch);
   }
-  appending_ = true;
   int p = p0_;
   int appended = 0;
-  std::string batch;
   for (;;) {
     const int64_t q = reader.next_record();
     const int read = reader.ReadBatch(per_batch, batch);
@@ -104,7 +108,7 @@ int DatabaseMerge::Append(int per_batch) {
       Scramble(record, record_size_, static_cast<uint16_t>(p + i), key_);
     }
     position_ = p;
-    data_.WriteRecords(p, batch.data(), static_cast<size_t>(read));
+    data.Append(batch);
     p += read;
   }
   if (!reader.found_end_marker()) {
@@ -114,53 +118,45 @@ int DatabaseMerge::Append(int per_batch) {
     AddEntry(marker.data(), p);
     Scramble(marker, static_cast<uint16_t>(p), key_);
     position_ = p;
-    data_.Write(p, marker);
+    data.Append(marker);
+    ++p;
   }
-  data_.Close();
+  // What the old file held past the merged records stays, as it would
+  // have had the records been written over it.
+  const uint64_t merged_size = static_cast<uint64_t>(p - 1) * record_size_;
+  if (old_size > merged_size) {
+    const int64_t first = p;
+    const int64_t count = static_cast<int64_t>((old_size - merged_size + record_size_ - 1) / record_size_);
+    std::string tail(static_cast<size_t>(count) * record_size_, '\0');
+    old.ReadRecords(first, count, tail.data());
+    tail.resize(static_cast<size_t>(old_size - merged_size));
+    data.Append(tail);
+  }
+  old.Close();
   return appended;
 }
 
-void DatabaseMerge::RebuildIndex() {
+void DatabaseMerge::RebuildIndex(NewFile& index_file) {
   const size_t entry_size = static_cast<size_t>(layout_.entry_size);
   std::string index = entries_;
   for (size_t at = 0, r = 1; at < index.size(); at += entry_size, ++r) {
     Scramble(index.data() + at, entry_size, static_cast<uint16_t>(r), key_);
   }
-  NewFile out;
-  out.Create(drives_.Resolve(FileSpec(first_, kIndexExt)));
   position_ = 1;
-  out.Append(index);
+  index_file.Append(index);
   position_ = static_cast<int>(index.size() / entry_size) + 1;
-  out.Commit();
-}
-
-void DatabaseMerge::RestoreEnd() {
-  data_ = RandomFile();
-  if (!appending_) return;
-  RandomFile data;
-  data.Open(drives_.Resolve(FileSpec(first_, kDataExt)), record_size_);
-  // Cut first: on a full disk that frees the room the old bytes need.
-  data.Truncate(old_size_);
-  if (!old_tail_.empty()) data.WriteRecords(p0_, old_tail_.data(), old_tail_.size() / record_size_);
-  data.Truncate(old_size_);
-  data.Close();
 }
 
 int DatabaseMerge::Write(int per_batch, const std::function<void(int appended)>& appended) {
-  restore_error_.reset();
-  try {
-    const int count = Append(per_batch);
-    if (appended) appended(count);
-    RebuildIndex();
-    return count;
-  } catch (const FileError&) {
-    try {
-      RestoreEnd();
-    } catch (const FileError& restore_error) {
-      restore_error_ = restore_error;
-    }
-    throw;
-  }
+  // The commit's order, recorded as F.CMT: R F.DTA, R F.INX.
+  DatabaseCommit commit(drives_, first_);
+  NewFile& data = commit.Replace(FileSpec(first_, kDataExt));
+  NewFile& index = commit.Replace(FileSpec(first_, kIndexExt));
+  const int count = Append(per_batch, data);
+  if (appended) appended(count);
+  RebuildIndex(index);
+  commit.Commit();
+  return count;
 }
 
 }  // namespace kx

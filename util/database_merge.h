@@ -4,25 +4,24 @@
 // order (entry r for data record r) with the first database's fields, whose
 // header is the one that stays.
 //
-// Every record is read once and written once: the index entries are built
-// while the records pass, and the new index is written beside the old one
-// and moved over it only when complete. When a write fails, RestoreEnd cuts
-// the first database's data file back to its old length and writes back the
-// bytes the appending overwrote (its old end marker and anything behind it);
-// with its old index still in place, every file of the first database is
-// then byte for byte as before, and a repair finds no appended record.
+// The first database's data file and index are written anew beside its own
+// (its records as stored, then the second's, then whatever its old file
+// held past them) and put in place together by one database commit
+// (common/database_commit.h): a failure or a stop before the commit leaves
+// every file of the first database byte for byte as before, and one after
+// it leaves the whole merge. Every record of the second database is read
+// once and written once, its index entry built while it passes.
 #ifndef KX_UTIL_DATABASE_MERGE_H_
 #define KX_UTIL_DATABASE_MERGE_H_
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "common/field_layout.h"
 #include "common/scrambler.h"
 #include "platform/drives.h"
 #include "platform/file_error.h"
-#include "platform/random_file.h"
+#include "platform/new_file.h"
 #include "util/record_batch.h"
 
 namespace kx {
@@ -40,23 +39,20 @@ class DatabaseMerge {
   // Whether the merged database would hold at most 9999 records (after
   // LocateEnd). Throws FileError.
   bool MergedFitsLimit();
-  // Appends the second database's records from p0 on, `per_batch` at a
-  // time, ending with the second's end marker (or a new one when its data
-  // file has none). Returns the number of records appended, end marker not
-  // counted. Throws FileError.
-  int Append(int per_batch);
-  // Writes the first database's index anew. Throws FileError.
-  void RebuildIndex();
-  // After a failure of Append or RebuildIndex: the first database's data
-  // file as it was before Append. Throws FileError.
-  void RestoreEnd();
+  // Writes into `data` the first database's records before p0 as stored,
+  // then the second database's records from p0 on, `per_batch` at a time,
+  // ending with the second's end marker (or a new one when its data file
+  // has none), then whatever the first's old data file held past them.
+  // Returns the number of records appended, end marker not counted. Throws
+  // FileError.
+  int Append(int per_batch, NewFile& data);
+  // Writes the first database's index anew into `index`. Throws FileError.
+  void RebuildIndex(NewFile& index);
 
   // The one write of a merge: Append, then RebuildIndex, `appended` told
-  // the number of records appended in between. When either fails the first
-  // database is put back as it was (RestoreEnd) and the FileError is thrown
-  // on; a failure of the putting back is kept in restore_error().
+  // the number of records appended in between, then the commit. Throws
+  // FileError; the first database is then as it was.
   int Write(int per_batch, const std::function<void(int appended)>& appended);
-  const std::optional<FileError>& restore_error() const { return restore_error_; }
 
   // The record (or, while the index is written, the index entry) being
   // written: where a failed merge stopped.
@@ -74,12 +70,7 @@ class DatabaseMerge {
   size_t record_size_;
   int p0_ = 0;
   int position_ = 0;
-  bool appending_ = false;   // Append has begun to write
-  uint64_t old_size_ = 0;    // the first database's data file before Append
-  std::string old_tail_;     // its records from p0 on, as stored
   std::string entries_;  // plain index entries, in physical order
-  RandomFile data_;
-  std::optional<FileError> restore_error_;
 };
 
 }  // namespace kx

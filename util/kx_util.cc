@@ -172,7 +172,9 @@ int CopyJob(JobRun& job, UtilSession& s, const CopyRequest& request) {
     case UtilityEnd::kTargetExists:
       throw JobFailure(kJobFailed, request.target + " exists already: give --replace to write over it; nothing was changed.");
     case UtilityEnd::kFailed:
-      throw JobFailure(kJobFailed, request.target + " was not created: " + outcome.error + "; no file of it is left.");
+      throw JobFailure(kJobFailed, request.target + " was not created: " + outcome.error +
+                                       (request.replace ? "; the database of that name is as it was."
+                                                        : "; no file of it is left."));
     default: throw JobFailure(kJobFailed, request.target + " was not created.");
   }
   job.Summary(request.source + ": " + Records(outcome.records) + " copied to " + request.target);
@@ -248,11 +250,6 @@ int MergeJob(JobRun& job, UtilSession& s, const MergeRequest& request) {
       throw JobFailure(kJobFailed, request.first + " would hold more than 9,999 records with those of " +
                                        request.second + "; nothing was changed.");
     case UtilityEnd::kFailed:
-      if (!outcome.left.empty()) {
-        throw JobFailure(kJobFailed, "the merge failed: " + outcome.error + ", and " + request.first +
-                                         " could not be put back as it was: " + outcome.left +
-                                         "; run kx-fix on it.");
-      }
       throw JobFailure(kJobFailed, "the merge failed: " + outcome.error + "; " + request.first +
                                        " is as it was.");
     default: throw JobFailure(kJobFailed, "the merge was not done.");

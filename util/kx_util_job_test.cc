@@ -66,8 +66,8 @@ TEST(UtilJob, AFailureLeavesNothingHalfDone) {
       {"merge", {"merge", "A:CLIENTS", "B:SECOND"}, "kx-util: the merge failed: "},
   };
   for (const Case& c : cases) {
-    int n = 1;
-    for (;; ++n) {
+    int failed = 0;
+    for (int n = 1;; ++n) {
       SCOPED_TRACE(std::string(c.what) + ", failing operation " + std::to_string(n));
       HeadlessMachine m;
       const DatabaseBytes clients = MakeDatabase(kTwoFields, 120, "CLI");
@@ -82,21 +82,20 @@ TEST(UtilJob, AFailureLeavesNothingHalfDone) {
         triggered = FileFaultTriggered();
       }
       EXPECT_TRUE(StrayFiles(m).empty());
-      if (!triggered) {
-        EXPECT_EQ(job.status, kJobDone) << job.err;
-        break;
+      // A step of the commit that fails is carried out again.
+      if (job.status == kJobDone) {
+        if (!triggered) break;
+        continue;
       }
+      ++failed;
       EXPECT_EQ(job.status, kJobFailed);
       EXPECT_EQ(job.err.rfind(c.says, 0), 0u) << job.err;
       EXPECT_TRUE(ReadDatabase(m, "A:CLIENTS") == clients);
-      if (std::string(c.what) == "copy") {
-        EXPECT_FALSE(AnyFileOf(m, "B:SECOND"));
-      } else {
-        EXPECT_TRUE(ReadDatabase(m, "B:SECOND") == second);
-      }
+      EXPECT_TRUE(ReadDatabase(m, "B:SECOND") == second);
     }
-    // The copy's four files and the merge's batches and index each failed.
-    EXPECT_GE(n, 5) << c.what;
+    // The copy's four files and the merge's batches and index each failed,
+    // and so did the commit record's write and rename.
+    EXPECT_GE(failed, 5) << c.what;
   }
 }
 

@@ -27,6 +27,10 @@ void MergeCommand(UtilSession& s) {
   s.AskAccessCode(request.first);
   OpenedDatabase first = s.Open(locks, request.first, LockMode::kExclusive, /*ask_code=*/false);
   if (first.refusal != OpenRefusal::kInUse && s.Refused(first)) return;
+  if (first.read_only) {
+    s.Fail(ReadOnlyMessage(request.first));
+    return;
+  }
 
   const std::optional<char> second_drive = s.AskDriveWithListing("Which drive has second database:");
   if (!second_drive) return;
@@ -46,6 +50,12 @@ void MergeCommand(UtilSession& s) {
   if (first.refusal == OpenRefusal::kInUse) {
     first = s.Open(locks, request.first, LockMode::kExclusive, /*ask_code=*/false);
     if (s.Refused(first)) return;
+  }
+  // The merge writes the first database anew: one that can only be read is
+  // left as it is (told at once, or once it is no longer in use).
+  if (first.read_only) {
+    s.Fail(ReadOnlyMessage(request.first));
+    return;
   }
   // The second as a reader, with the first one's code.
   const OpenedDatabase second = s.Open(locks, request.second, LockMode::kShared, /*ask_code=*/false);

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "common/open_database.h"
 #include "fix/kx_fix.h"
+#include "platform/database_lock.h"
 #include "platform/fault_injection.h"
 #include "testing/headless_machine.h"
 #include "testing/small_disk.h"
@@ -193,12 +195,14 @@ TEST(Merge, ResultBeyond9999RecordsIsRefused) {
   }
 }
 
-// Every write and rename of a merge made to fail in turn: the first database
-// reads exactly as before, its old end marker back in place and its old
-// index kept; the second is never touched.
-TEST(Merge, EveryFailureRestoresTheFirstDatabase) {
-  int n = 1;
-  for (;; ++n) {
+// Every write and rename of a merge made to fail in turn: a failure before
+// the commit is begun leaves the first database byte for byte as before (its
+// old end marker and its old index) and says so; a step of the commit that
+// fails is carried out again, and the merge is whole. The second is never
+// touched.
+TEST(Merge, EveryFailureLeavesTheFirstDatabaseAsBeforeOrMerged) {
+  int failed = 0;
+  for (int n = 1;; ++n) {
     SCOPED_TRACE("failing operation " + std::to_string(n));
     HeadlessMachine m;
     const DatabaseBytes first = MakeDatabase(kTwoFields, 56, "FIR");
@@ -215,11 +219,14 @@ TEST(Merge, EveryFailureRestoresTheFirstDatabase) {
     EXPECT_TRUE(StrayFiles(m).empty());
     EXPECT_EQ(m.console.RowText(25), " Press (ENTER):") << m.console.Dump();
     const DatabaseBytes after = ReadDatabase(m, "A:FIRST");
-    if (!triggered) {
-      EXPECT_TRUE(after == ExpectedMerge(56, 60));
-      break;
-    }
     const std::string screen = m.console.Dump();
+    if (screen.find("Index created successfully.") != std::string::npos) {
+      EXPECT_TRUE(after == ExpectedMerge(56, 60));
+      if (!triggered) break;
+      continue;
+    }
+    ASSERT_TRUE(triggered) << screen;
+    ++failed;
     EXPECT_NE(screen.find("\n\nError 61  at line"), std::string::npos) << screen;
     EXPECT_NE(screen.find("An error has occurred during the merge.\nI will therefore restore the\n"
                           "end-of-file marker for A:FIRST\nto its original location.\n"),
@@ -229,23 +236,46 @@ TEST(Merge, EveryFailureRestoresTheFirstDatabase) {
     EXPECT_EQ(after.inx, first.inx);
     EXPECT_EQ(after.dta, first.dta) << "no appended record stays behind the end marker";
   }
-  // 61 records appended (end marker included) in two batches, then the
-  // index written and put in place.
-  EXPECT_EQ(n, 5);
+  // The first database's records and the second's in batches, the index,
+  // and the commit record's write and rename.
+  EXPECT_GE(failed, 5);
 }
 
-TEST(Merge, SaysSoWhenTheFirstDatabaseCannotBePutBack) {
-  HeadlessMachine m;
-  WriteDatabase(m, "A:FIRST", MakeDatabase(kTwoFields, 56, "FIR"));
-  WriteDatabase(m, "B:SECOND", MakeDatabase(kTwoFields, 60, "SEC"));
-  {
-    ScopedFileFaults faults(FaultPlan{.fail_at = 1, .error = EIO, .keep_failing = true});
-    RunUtil(m, kMergeScript);
+// A disk that fails for good from one operation on: the merge tells its
+// error, and the first database is as before, or, when the commit record
+// was already written, merged whole by the next program that opens it.
+TEST(Merge, ADiskFailingForGoodLeavesTheFirstDatabaseAsBeforeOrMerged) {
+  int as_before = 0, as_after = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("operations failing from " + std::to_string(n));
+    HeadlessMachine m;
+    const DatabaseBytes first = MakeDatabase(kTwoFields, 56, "FIR");
+    WriteDatabase(m, "A:FIRST", first);
+    WriteDatabase(m, "B:SECOND", MakeDatabase(kTwoFields, 60, "SEC"));
+    bool triggered;
+    {
+      ScopedFileFaults faults(FaultPlan{.fail_at = n, .error = EIO, .keep_failing = true});
+      RunUtil(m, kMergeScript);
+      triggered = FileFaultTriggered();
+    }
+    if (!triggered) break;
+    const std::string screen = m.console.Dump();
+    EXPECT_NE(screen.find("Error 57  at line"), std::string::npos) << screen;
+    EXPECT_EQ(m.console.RowText(25), " Press (ENTER):");
+    {
+      DatabaseLocks locks;
+      const OpenedDatabase opened = OpenDatabase(m.drives, locks, "A:FIRST", LockMode::kExclusive, nullptr);
+      EXPECT_TRUE(opened.ok()) << RefusalMessage(opened);
+    }
+    const DatabaseBytes after = ReadDatabase(m, "A:FIRST");
+    EXPECT_TRUE(after == first || after == ExpectedMerge(56, 60));
+    as_before += after == first;
+    as_after += after == ExpectedMerge(56, 60);
+    EXPECT_TRUE(StrayFiles(m).empty());
+    EXPECT_FALSE(m.FileExists("A:FIRST.CMT"));
   }
-  const std::string screen = m.console.Dump();
-  EXPECT_NE(screen.find("Error 57  at line"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("\nError 57 - A:FIRST could not be put back as it was.\n"), std::string::npos) << screen;
-  EXPECT_EQ(m.console.RowText(25), " Press (ENTER):");
+  EXPECT_GT(as_before, 0);
+  EXPECT_GT(as_after, 0);
 }
 
 // A merge that fills a real disk: the first database's files are afterwards

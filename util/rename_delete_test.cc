@@ -101,11 +101,13 @@ TEST(Rename, StrayFilesOfTheNewNameGo) {
   EXPECT_FALSE(AnyFileOf(m, "A:CLIENTS"));
 }
 
-// Every rename made to fail in turn: the names already changed go back, so
-// the database is whole under its old name.
-TEST(Rename, EveryFailurePutsTheOldNamesBack) {
-  int n = 1;
-  for (;; ++n) {
+// Every operation of a rename made to fail in turn: a failure before the
+// commit is begun leaves the database whole under its old name; a step of
+// the commit that fails is carried out again, and it is whole under the
+// new one.
+TEST(Rename, EveryFailureLeavesTheDatabaseWholeUnderOneName) {
+  int failed = 0;
+  for (int n = 1;; ++n) {
     SCOPED_TRACE("failing operation " + std::to_string(n));
     HeadlessMachine m;
     const DatabaseBytes clients = Clients();
@@ -116,17 +118,21 @@ TEST(Rename, EveryFailurePutsTheOldNamesBack) {
       RunUtil(m, "2A:CLIENTS", "A{ENTER}CLIENTS{ENTER}NEWNAME{ENTER}");
       triggered = FileFaultTriggered();
     }
-    if (!triggered) {
-      EXPECT_TRUE(ReadDatabase(m, "A:NEWNAME") == clients);
-      EXPECT_EQ(m.context.database, "A:NEWNAME");
-      break;
+    if (AnyFileOf(m, "A:CLIENTS")) {
+      ASSERT_TRUE(triggered);
+      ++failed;
+      EXPECT_EQ(m.console.RowText(25), "A:CLIENTS NOT RENAMED (Device I/O Error) Press (ENTER):") << m.console.Dump();
+      EXPECT_TRUE(ReadDatabase(m, "A:CLIENTS") == clients);
+      EXPECT_FALSE(AnyFileOf(m, "A:NEWNAME"));
+      EXPECT_EQ(m.context.database, "A:CLIENTS");
+      continue;
     }
-    EXPECT_EQ(m.console.RowText(25), "A:CLIENTS NOT RENAMED (Device I/O Error) Press (ENTER):") << m.console.Dump();
-    EXPECT_TRUE(ReadDatabase(m, "A:CLIENTS") == clients);
-    EXPECT_FALSE(AnyFileOf(m, "A:NEWNAME"));
-    EXPECT_EQ(m.context.database, "A:CLIENTS");
+    EXPECT_TRUE(ReadDatabase(m, "A:NEWNAME") == clients);
+    EXPECT_EQ(m.context.database, "A:NEWNAME");
+    if (!triggered) break;
   }
-  EXPECT_EQ(n, 5);  // header, index, data and key file
+  // The commit record's write and its rename.
+  EXPECT_EQ(failed, 2);
 }
 
 TEST(Delete, ReportsEveryFileAndForgetsTheOpenDatabase) {
@@ -172,34 +178,38 @@ TEST(Delete, MissingDatabaseAsksAgain) {
   EXPECT_EQ(again.context.database, "A:CLIENTS");
 }
 
-// The open database is forgotten only once its header is really gone.
-TEST(Delete, EveryFailureKeepsTheContextTrue) {
-  int n = 1;
-  for (;; ++n) {
+// Every operation of a delete made to fail in turn: a failure before the
+// commit is begun leaves the database whole and open; a step of the commit
+// that fails is carried out again, and the database is gone. The open
+// database is forgotten only once it is.
+TEST(Delete, EveryFailureLeavesTheDatabaseWholeOrGone) {
+  int failed = 0;
+  for (int n = 1;; ++n) {
     SCOPED_TRACE("failing operation " + std::to_string(n));
     HeadlessMachine m;
-    WriteDatabase(m, "A:CLIENTS", Clients());
+    const DatabaseBytes clients = Clients();
+    WriteDatabase(m, "A:CLIENTS", clients);
     bool triggered;
     {
       ScopedFileFaults faults(FaultPlan{.fail_at = n, .error = EIO});
       RunUtil(m, "3A:CLIENTS", "A{ENTER}CLIENTS{ENTER}");
       triggered = FileFaultTriggered();
     }
-    const bool header_left = m.FileExists("A:CLIENTS.HDR");
-    EXPECT_EQ(m.context.database, header_left ? "A:CLIENTS" : "");
-    if (!triggered) {
-      EXPECT_FALSE(AnyFileOf(m, "A:CLIENTS"));
-      break;
-    }
-    if (n == 1) {
-      EXPECT_TRUE(header_left);
+    if (m.FileExists("A:CLIENTS.HDR")) {
+      ASSERT_TRUE(triggered);
+      ++failed;
       EXPECT_EQ(m.console.RowText(25), "A:CLIENTS NOT DELETED (Device I/O Error) Press (ENTER):");
-    } else {
-      EXPECT_FALSE(header_left);
-      EXPECT_NE(m.console.Dump().find("NOT DELETED (Device I/O Error)"), std::string::npos) << m.console.Dump();
+      EXPECT_TRUE(ReadDatabase(m, "A:CLIENTS") == clients);
+      EXPECT_EQ(m.context.database, "A:CLIENTS");
+      continue;
     }
+    EXPECT_FALSE(AnyFileOf(m, "A:CLIENTS"));
+    EXPECT_EQ(m.console.RowText(25), "A:CLIENTS is DELETED Press (ENTER):") << m.console.Dump();
+    EXPECT_EQ(m.context.database, "");
+    if (!triggered) break;
   }
-  EXPECT_EQ(n, 5);
+  // The commit record's write and its rename.
+  EXPECT_EQ(failed, 2);
 }
 
 }  // namespace

@@ -121,8 +121,8 @@ UtilityOutcome RunMerge(UtilSession& s, const MergeRequest& request, const Opene
   if (!merge.MergedFitsLimit()) return Ended(UtilityEnd::kTooManyRecords);
   s.SetBatchSize(static_cast<size_t>(first.layout.record_size()));
 
-  // From the first record appended until the new index is in place, a
-  // failure puts the first database back as it was.
+  // Until the new data file and index are committed together, a failure
+  // leaves the first database as it was.
   UtilityOutcome outcome;
   try {
     s.WriteLine("Appending has begun...");
@@ -142,14 +142,7 @@ UtilityOutcome RunMerge(UtilSession& s, const MergeRequest& request, const Opene
     s.WriteLine("I will therefore restore the");
     s.WriteLine("end-of-file marker for " + request.first);
     s.WriteLine("to its original location.");
-    UtilityOutcome failed = Ended(UtilityEnd::kFailed, e.what());
-    if (merge.restore_error()) {
-      s.console.Beep();
-      s.WriteLine("Error" + InlineNumber(merge.restore_error()->number()) + "- " + request.first +
-                  " could not be put back as it was.");
-      failed.left = merge.restore_error()->what();
-    }
-    return failed;
+    return Ended(UtilityEnd::kFailed, e.what());
   }
   outcome.total = p0 - 1 + outcome.records;
   s.WriteLine("");
