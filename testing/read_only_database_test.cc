@@ -18,7 +18,7 @@
 #include "base/record_test_fixture.h"
 #include "common/open_database.h"
 #include "fix/kx_fix.h"
-#include "import/database_import.h"
+#include "import/kx_impor.h"
 #include "sort/kx_sort.h"
 #include "util/kx_util.h"
 #include "print/kx_print.h"
@@ -113,12 +113,9 @@ void ExpectOnlyRead(HeadlessMachine& m) {
   m.Run(RunKxSort, "");
   EXPECT_NE(m.console.Dump().find(kReadOnly), std::string::npos) << m.console.Dump();
   m.locks.ReleaseAll();
-  const Layout layout = MakeLayout({{"NAME", 15}, {"CITY", 10}, {"ZIP", 5}});
-  const ImportResult result =
-      ImportFile(m.drives, "B:NAMES.WS", "A:CLIENTS", layout, ScrambleKey{}, ImportFormat::kMailMerge, ImportMode::kAdd);
-  EXPECT_EQ(result.status, ImportStatus::kReadOnly);
-  EXPECT_EQ(ImportReportLines(result, "B:NAMES.WS", "A:CLIENTS", layout, ImportMode::kAdd),
-            std::vector<std::string>{"A:CLIENTS is read-only; nothing was imported, A:CLIENTS is unchanged."});
+  const JobResult import = m.RunJob(KxImporJob, {"B:NAMES.WS", "A:CLIENTS", "--format", "mailmerge", "--add"});
+  EXPECT_EQ(import.status, 1);
+  EXPECT_NE(import.err.find(kReadOnly), std::string::npos) << import.err;
   m.Run(RunKxUtil, "5{ENTER}a{ENTER}clients{ENTER}");
   EXPECT_NE(m.console.Dump().find(kReadOnly), std::string::npos) << m.console.Dump();
   m.locks.ReleaseAll();
