@@ -284,7 +284,11 @@ void DatabaseCommit::Commit() {
         if (step.file) step.file->LetGo();
       }
       steps_.clear();
-      throw;
+      try {
+        throw;
+      } catch (const FileError& e) {
+        throw CommitLeftToNextOpen(e.number(), db_);
+      }
     }
   }
   for (Step& step : steps_) {

@@ -70,6 +70,7 @@
 
 #include "platform/database_lock.h"
 #include "platform/drives.h"
+#include "platform/file_error.h"
 #include "platform/new_file.h"
 
 namespace kx {
@@ -93,6 +94,19 @@ std::optional<CommitRecord> ParseCommitRecord(std::string_view bytes);
 // The databases a record changes ("A:CL"), on `drive`, in name order.
 std::vector<std::string> InvolvedDatabases(const CommitRecord& record, char drive);
 
+// Thrown by Commit when its record was made durable but a step failed
+// twice: the change is made, and the next program that opens the database
+// finishes it. Its message says so; a caller must never report the
+// database as it was.
+class CommitLeftToNextOpen : public FileError {
+ public:
+  CommitLeftToNextOpen(int number, const std::string& db)
+      : FileError(number,
+                  std::string(FileErrorMessage(number)) + "; the change of " + db +
+                      " is finished when it is next opened",
+                  db) {}
+};
+
 class DatabaseCommit {
  public:
   // A change of files in the folder of `db` ("A:CL"), whose record is
@@ -113,8 +127,8 @@ class DatabaseCommit {
   void Remove(std::string_view file);
 
   // Carries the change out as above. Throws FileError when it could not be
-  // begun (nothing changed), or when a step failed twice (the record stays,
-  // and the next open finishes the change).
+  // begun (nothing changed); throws CommitLeftToNextOpen when a step failed
+  // twice (the record stays, and the next open finishes the change).
   void Commit();
 
  private:

@@ -119,6 +119,9 @@ void AppendCount(std::vector<std::string>& lines, const std::string& what, const
 ImportStatus ReplaceDataAndIndex(DatabaseCommit& commit, int* error_number) {
   try {
     commit.Commit();
+  } catch (const CommitLeftToNextOpen& e) {
+    *error_number = e.number();
+    return ImportStatus::kFinishedAtNextOpen;
   } catch (const FileError& e) {
     *error_number = e.number();
     return ImportStatus::kFailed;
@@ -320,6 +323,10 @@ std::vector<std::string> ImportReportLines(const ImportResult& result, std::stri
       return lines;
     case ImportStatus::kReadOnly:
       lines.push_back(ReadOnlyMessage(db) + Unchanged(db));
+      return lines;
+    case ImportStatus::kFinishedAtNextOpen:
+      lines.push_back(std::string(FileErrorMessage(result.error_number)) + "; the import into " + std::string(db) +
+                      " is finished when it is next opened.");
       return lines;
   }
   lines.push_back("");

@@ -48,6 +48,8 @@ enum class ImportStatus {
   kNoColumns,         // no heading of the CSV file names a field
   kNoRoom,            // added, the records would pass 9,999
   kFailed,            // a read or write error; the database is unchanged
+  kFinishedAtNextOpen,  // a write error once the commit was recorded: the
+                        // next open of the database finishes the import
   kReadOnly,          // the database can only be read; nothing was written
 };
 
@@ -56,7 +58,7 @@ struct ImportResult {
   int records = 0;          // records imported (or read before the failure)
   int kept_records = 0;     // added: the records the database held before
   int room = 0;             // of kNoRoom: the records it can still take
-  int error_number = 0;     // the file error of kFailed
+  int error_number = 0;     // the file error of kFailed and kFinishedAtNextOpen
   std::vector<ImportProblem> problems;  // of kProblems
   ImportChanges changes;
   std::vector<std::string> columns_left_out;  // CSV: headings that name no field
@@ -82,7 +84,8 @@ struct ImportRequest {
 ImportResult RunImport(const Drives& drives, const OpenedDatabase& database, const ImportRequest& request);
 
 // Puts the new data and index files in place of the database's own: the
-// commit of both. Returns kImported, or kFailed with `error_number` set.
+// commit of both. Returns kImported, or kFailed (nothing changed) or
+// kFinishedAtNextOpen (the change is recorded) with `error_number` set.
 ImportStatus ReplaceDataAndIndex(DatabaseCommit& commit, int* error_number);
 
 // The records the database holds: its index entries before the end marker,

@@ -207,7 +207,6 @@ TEST_F(DatabaseImportTest, ADiskFailingForGoodLeavesTheDatabaseAsBeforeOrAsAfter
       triggered = FileFaultTriggered();
     }
     if (!triggered) break;
-    EXPECT_EQ(r.status, ImportStatus::kFailed) << what;
     {
       DatabaseLocks locks;
       const OpenedDatabase opened = OpenDatabase(m_.drives, locks, "A:CLIENTS", LockMode::kExclusive, nullptr);
@@ -218,6 +217,13 @@ TEST_F(DatabaseImportTest, ADiskFailingForGoodLeavesTheDatabaseAsBeforeOrAsAfter
     const bool before = data == old_data_ && index == old_index_;
     const bool after = data == new_data && index == new_index;
     EXPECT_TRUE(before || after) << what;
+    // Once the commit is recorded the import is made: it is never told as
+    // a database left unchanged.
+    EXPECT_EQ(r.status, after ? ImportStatus::kFinishedAtNextOpen : ImportStatus::kFailed) << what;
+    const std::vector<std::string> told = ImportReportLines(r, "B:IN.TXT", "A:CLIENTS", layout_, ImportMode::kReplace);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().ends_with(after ? "is finished when it is next opened." : "A:CLIENTS is unchanged."), true)
+        << what << ": " << told.back();
     as_before += before;
     as_after += after;
     EXPECT_EQ(m_.DriveFiles().size(), 3u) << what << ": a temporary file or a commit record is left";

@@ -173,8 +173,9 @@ int CopyJob(JobRun& job, UtilSession& s, const CopyRequest& request) {
       throw JobFailure(kJobFailed, request.target + " exists already: give --replace to write over it; nothing was changed.");
     case UtilityEnd::kFailed:
       throw JobFailure(kJobFailed, request.target + " was not created: " + outcome.error +
-                                       (request.replace ? "; the database of that name is as it was."
-                                                        : "; no file of it is left."));
+                                       (outcome.finished_at_next_open ? "."
+                                        : request.replace ? "; the database of that name is as it was."
+                                                          : "; no file of it is left."));
     default: throw JobFailure(kJobFailed, request.target + " was not created.");
   }
   job.Summary(request.source + ": " + Records(outcome.records) + " copied to " + request.target);
@@ -200,7 +201,8 @@ int RenameJob(JobRun& job, UtilSession& s, const RenameRequest& request) {
     case UtilityEnd::kSame:
       throw JobFailure(kJobFailed, request.to + " exists already: a rename never writes over a database; nothing was changed.");
     case UtilityEnd::kFailed:
-      throw JobFailure(kJobFailed, request.from + " was not renamed: " + outcome.error + "; its names are as they were.");
+      throw JobFailure(kJobFailed, request.from + " was not renamed: " + outcome.error +
+                                       (outcome.finished_at_next_open ? "." : "; its names are as they were."));
     default: throw JobFailure(kJobFailed, request.from + " was not renamed.");
   }
   job.Summary(request.from + ": renamed to " + request.to);
@@ -217,7 +219,8 @@ int DeleteJob(JobRun& job, UtilSession& s, const DeleteRequest& request) {
     case UtilityEnd::kDone: break;
     case UtilityEnd::kMissing: throw JobFailure(kJobFailed, Missing(request.db));
     case UtilityEnd::kFailed:
-      throw JobFailure(kJobFailed, request.db + " was not deleted: " + outcome.error + "; nothing was changed.");
+      throw JobFailure(kJobFailed, request.db + " was not deleted: " + outcome.error +
+                                       (outcome.finished_at_next_open ? "." : "; nothing was changed."));
     default: throw JobFailure(kJobFailed, request.db + " was not deleted.");
   }
   // The header is gone, so the database is; a file left behind is told.
@@ -250,8 +253,8 @@ int MergeJob(JobRun& job, UtilSession& s, const MergeRequest& request) {
       throw JobFailure(kJobFailed, request.first + " would hold more than 9,999 records with those of " +
                                        request.second + "; nothing was changed.");
     case UtilityEnd::kFailed:
-      throw JobFailure(kJobFailed, "the merge failed: " + outcome.error + "; " + request.first +
-                                       " is as it was.");
+      throw JobFailure(kJobFailed, "the merge failed: " + outcome.error +
+                                       (outcome.finished_at_next_open ? "." : "; " + request.first + " is as it was."));
     default: throw JobFailure(kJobFailed, "the merge was not done.");
   }
   job.Summary(request.first + ": " + Records(outcome.records) + " merged from " + request.second + ", " +

@@ -269,6 +269,10 @@ TEST(Merge, ADiskFailingForGoodLeavesTheFirstDatabaseAsBeforeOrMerged) {
     }
     const DatabaseBytes after = ReadDatabase(m, "A:FIRST");
     EXPECT_TRUE(after == first || after == ExpectedMerge(56, 60));
+    // A merge that is made, though the next open finishes it, says so.
+    EXPECT_EQ(screen.find("the change of A:FIRST is finished when it is next opened") != std::string::npos,
+              after == ExpectedMerge(56, 60))
+        << screen;
     as_before += after == first;
     as_after += after == ExpectedMerge(56, 60);
     EXPECT_TRUE(StrayFiles(m).empty());

@@ -1,5 +1,6 @@
 #include "util/utility_runs.h"
 
+#include "common/database_commit.h"
 #include "common/database_name.h"
 #include "common/numeric_value.h"
 #include "platform/file_error.h"
@@ -15,6 +16,12 @@ UtilityOutcome Ended(UtilityEnd end, std::string error = "") {
   UtilityOutcome outcome;
   outcome.end = end;
   outcome.error = std::move(error);
+  return outcome;
+}
+
+UtilityOutcome Failed(const FileError& e) {
+  UtilityOutcome outcome = Ended(UtilityEnd::kFailed, e.what());
+  outcome.finished_at_next_open = dynamic_cast<const CommitLeftToNextOpen*>(&e) != nullptr;
   return outcome;
 }
 
@@ -52,7 +59,7 @@ UtilityOutcome RunCopy(UtilSession& s, const CopyRequest& request, const OpenedD
     s.WriteLine("ERROR DURING COPY");
     s.WriteLine("DELETING ALL OUTPUT FILES");
     s.console.Beep();
-    return Ended(UtilityEnd::kFailed, e.what());
+    return Failed(e);
   }
   return outcome;
 }
@@ -64,7 +71,7 @@ UtilityOutcome RunRename(UtilSession& s, const RenameRequest& request) {
   try {
     RenameDatabase(s.drives, request.from, request.to);
   } catch (const FileError& e) {
-    return Ended(UtilityEnd::kFailed, e.what());
+    return Failed(e);
   }
   return Ended(UtilityEnd::kDone);
 }
@@ -142,7 +149,7 @@ UtilityOutcome RunMerge(UtilSession& s, const MergeRequest& request, const Opene
     s.WriteLine("I will therefore restore the");
     s.WriteLine("end-of-file marker for " + request.first);
     s.WriteLine("to its original location.");
-    return Ended(UtilityEnd::kFailed, e.what());
+    return Failed(e);
   }
   outcome.total = p0 - 1 + outcome.records;
   s.WriteLine("");

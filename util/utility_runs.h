@@ -36,6 +36,9 @@ struct UtilityOutcome {
   int records = 0;    // copy: the records copied; merge: the records appended
   int total = 0;      // merge: the records of the first database afterwards
   std::string error;  // kFailed: the error
+  // kFailed after the commit record was made: the change is made, and the
+  // next open of the database finishes it (never "as it was").
+  bool finished_at_next_open = false;
   // delete: the index or data file that was missing ("A:X.INX").
   std::string missing;
   // delete: a file that could not be removed after the header was, and why
