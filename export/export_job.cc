@@ -14,6 +14,7 @@
 #include "export/kx_expor.h"
 #include "platform/file_error.h"
 
+#include "platform/file_extensions.h"
 namespace kx {
 
 const ProgramInfo kKxExporInfo{
@@ -111,7 +112,7 @@ std::string Destination(const std::string& db, const std::string& output, Export
 // An export written over one of the database's own files would put the
 // export in place of the records it was made from.
 bool IsFileOfDatabase(const Drives& drives, const std::string& db, const std::filesystem::path& path) {
-  for (std::string_view ext : {".HDR", ".DTA", ".INX", ".KEY"}) {
+  for (std::string_view ext : kDatabaseFileExts) {
     std::error_code missing;
     if (std::filesystem::equivalent(path, drives.Resolve(FileSpec(db, ext)), missing)) return true;
   }
@@ -141,7 +142,7 @@ int RunExportJob(JobRun& job) {
     order = ReadExportOrder(platform.drives, database.db, database.layout, database.key,
                             ExportRecordLimit(request.format));
   } catch (const FileError& e) {
-    throw JobFailure(kJobFailed, FileErrorText(e, database.db + ".INX") + "; nothing was written");
+    throw JobFailure(kJobFailed, FileErrorText(e, FileSpec(database.db, kIndexExt)) + "; nothing was written");
   }
   // The count the main program hands over with: the cell file's last line.
   request.cell_file_count = order.entries;

@@ -46,9 +46,8 @@ struct RepairPlan {
   int64_t records = 0;
 };
 
-// The proper end marker: "\\^" followed by blanks to the record size.
-std::string ProperEndMarker(size_t record_size);
-
+// The proper end marker is the repair's own form (RepairEndMarker in
+// common/end_markers.h).
 // True for a record beginning with "\\^", and for the marker cut to the
 // record size where records are shorter than that.
 bool IsProperEndMarker(std::string_view record);

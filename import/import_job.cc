@@ -15,6 +15,7 @@
 #include "import/kx_impor.h"
 #include "platform/file_error.h"
 
+#include "platform/file_extensions.h"
 namespace kx {
 
 const ProgramInfo kKxImporInfo{
@@ -125,7 +126,7 @@ int RunImportJob(JobRun& job, std::FILE* err) {
   try {
     held = CountLiveRecords(platform.drives, db, opened.layout, opened.key);
   } catch (const FileError& e) {
-    throw JobFailure(kJobFailed, FileErrorText(e, db + ".INX") + "; nothing was imported");
+    throw JobFailure(kJobFailed, FileErrorText(e, FileSpec(db, kIndexExt)) + "; nothing was imported");
   }
   // Records there are never replaced, nor added to, without a word.
   if (held > 0 && !w.mode) {

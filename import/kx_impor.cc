@@ -15,6 +15,7 @@
 #include "platform/database_lock.h"
 #include "platform/file_error.h"
 
+#include "platform/file_extensions.h"
 namespace kx {
 
 namespace {
@@ -135,7 +136,7 @@ int Impor::Run() {
   db_ = FileSpecOf(Tidy(drive), Tidy(name));
   if (!IsValidDatabaseString(db_)) return Stop(db_ + ": " + FileErrorMessage(err::kBadFileName));
   try {
-    if (!p_.drives.Exists(FileSpec(db_, ".HDR"))) return Stop(HeaderFailure(db_, HeaderStatus::kMissing));
+    if (!p_.drives.Exists(FileSpec(db_, kHeaderExt))) return Stop(HeaderFailure(db_, HeaderStatus::kMissing));
   } catch (const FileError& e) {
     return Stop(FileErrorText(e, db_));
   }
@@ -200,7 +201,7 @@ int Impor::Run() {
     try {
       held = CountLiveRecords(p_.drives, db_, layout, key);
     } catch (const FileError& e) {
-      return Stop(FileErrorText(e, db_ + ".INX") + "; nothing was imported.");
+      return Stop(FileErrorText(e, FileSpec(db_, kIndexExt)) + "; nothing was imported.");
     }
     if (held > 0) {
       console_.WriteLine("");

@@ -6,11 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/database_name.h"
+#include "common/text_items.h"
 #include "label/label_sheet.h"
 #include "label/list_file.h"
 #include "label/sheet_catalogue.h"
 #include "label/sheet_labels.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 
 namespace kx {
 
@@ -235,8 +238,8 @@ int LabelProgram::Run() {
     } catch (const FileError& e) {
       if (name.find('.') == std::string::npos) {
         try {
-          file.emplace(p_.drives.ReadFile(file_spec + ".LST"));
-          request.file = file_spec + ".LST";
+          file.emplace(p_.drives.ReadFile(FileSpec(file_spec, kListExt)));
+          request.file = FileSpec(file_spec, kListExt);
           break;
         } catch (const FileError&) {
         }

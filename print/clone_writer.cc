@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/database_name.h"
+#include "common/end_markers.h"
 #include "common/header_file.h"
 #include "common/numeric_value.h"
 #include "platform/file_error.h"
 
+#include "platform/file_extensions.h"
 namespace kx {
 
 namespace {
@@ -120,7 +123,7 @@ std::string CloneRecord(const ReportFormat& format, const std::vector<FieldDef>&
 CloneDevice::CloneDevice(const Drives& drives, std::string database, std::optional<mode_t> most_open)
     : database_(std::move(database)), options_{.most_open = most_open} {
   commit_ = std::make_unique<DatabaseCommit>(drives, database_);
-  data_ = &commit_->Replace(database_ + ".DTA", options_);
+  data_ = &commit_->Replace(FileSpec(database_, kDataExt), options_);
 }
 
 void CloneDevice::Write(std::string_view bytes) {
@@ -136,15 +139,15 @@ void CloneDevice::Close() {
 
 void CloneDevice::Finish(const std::vector<FieldDef>& fields, const ScrambleKey& key) {
   if (!commit_) throw FileError(err::kDeviceIoError);
-  std::string empty_index(kNewIndexBytes, '\\');
+  std::string empty_index(kCloneEndBackslashes, kEndMark);
   Scramble(empty_index, 1, key);
   // The commit's order, recorded as C.CMT: R C.DTA, R C.INX, D C.KEY, R
   // C.HDR last. Until the clone is whole no database of that name is seen
   // as new, and none is left half replaced; smart keys of a database it
   // replaces go with it.
-  commit_->Replace(database_ + ".INX", options_).Append(empty_index + "\r\n");
-  commit_->Remove(database_ + ".KEY");
-  commit_->Replace(database_ + ".HDR", options_).Append(FormatHeader(fields, key));
+  commit_->Replace(FileSpec(database_, kIndexExt), options_).Append(empty_index + "\r\n");
+  commit_->Remove(FileSpec(database_, kKeyExt));
+  commit_->Replace(FileSpec(database_, kHeaderExt), options_).Append(FormatHeader(fields, key));
   data_ = nullptr;
   commit_->Commit();
   commit_.reset();

@@ -8,6 +8,7 @@
 #include "common/database_name.h"
 #include "common/numeric_value.h"
 #include "common/open_database.h"
+#include "common/program.h"
 #include "common/screen.h"
 #include "util/commands.h"
 #include "util/database_files.h"
@@ -78,14 +79,14 @@ Choice ShowMenu(UtilSession& s) {
 ProgramExit ToExport(UtilSession& s) {
   ClearScreen(s.console);
   WriteAt(s.console, 12, s.centre - 13, "Transferring to KX-Expor...");
-  return ProgramExit{.target = "KX-EXPOR", .pass_context = false};
+  return ProgramExit{.target = kExportProgram, .pass_context = false};
 }
 
 ProgramExit ToBase(UtilSession& s) {
   ClearScreen(s.console);
   s.ctx.record_length = -1;
   WriteAt(s.console, 12, s.centre - 13, "Transferring to KX-Base ...");
-  return ProgramExit{.target = "KX-BASE"};
+  return ProgramExit{.target = kBaseProgram};
 }
 
 }  // namespace
