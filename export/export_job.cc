@@ -9,12 +9,13 @@
 
 #include "common/database_name.h"
 #include "common/job.h"
+#include "common/text_items.h"
 #include "export/database_export.h"
 #include "export/export_formats.h"
 #include "export/kx_expor.h"
 #include "platform/file_error.h"
-
 #include "platform/file_extensions.h"
+
 namespace kx {
 
 const ProgramInfo kKxExporInfo{
@@ -35,11 +36,6 @@ const ProgramInfo kKxExporInfo{
 namespace {
 
 enum : int { kFormatOption = 2, kOutputOption };
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 struct ExportJobWords {
   std::string db;

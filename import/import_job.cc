@@ -10,12 +10,13 @@
 #include "common/database_name.h"
 #include "common/job.h"
 #include "common/numeric_value.h"
+#include "common/text_items.h"
 #include "import/database_import.h"
 #include "import/input_text.h"
 #include "import/kx_impor.h"
 #include "platform/file_error.h"
-
 #include "platform/file_extensions.h"
+
 namespace kx {
 
 const ProgramInfo kKxImporInfo{
@@ -70,11 +71,6 @@ void Take(ImportJobWords& w, int id, const std::string& value) {
       return;
     }
   }
-}
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // "B:IN.CSV" (a letter A to H, a colon, a name) is a file of a drive;

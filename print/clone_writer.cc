@@ -7,21 +7,16 @@
 #include "common/end_markers.h"
 #include "common/header_file.h"
 #include "common/numeric_value.h"
+#include "common/text_items.h"
 #include "platform/file_error.h"
-
 #include "platform/file_extensions.h"
+
 namespace kx {
 
 namespace {
 
 std::string BlanksName(int n) { return ">" + NumberText(n); }
 
-std::string Trimmed(std::string_view value) {
-  const size_t first = value.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  const size_t last = value.find_last_not_of(' ');
-  return std::string(value.substr(first, last - first + 1));
-}
 
 }  // namespace
 
@@ -83,7 +78,7 @@ std::string CloneValue(const FieldDef& field, std::string_view value, int new_le
   const std::string old = FitToLength(value, field.length);
   if (!IsNumericField(field.name)) return FitToLength(old, new_length);
   if (new_length >= field.length) return FitToLength(RightAligned(old), new_length);
-  const std::string digits = Trimmed(old);
+  const std::string digits(TrimBlanks(old));
   if (static_cast<int>(digits.size()) > new_length) return std::string(static_cast<size_t>(new_length), '*');
   return std::string(static_cast<size_t>(new_length) - digits.size(), ' ') + digits;
 }

@@ -14,9 +14,10 @@
 #include "common/job.h"
 #include "common/open_database.h"
 #include "common/printer_control.h"
+#include "common/text_items.h"
 #include "platform/file_error.h"
-#include "platform/printer.h"
 #include "platform/file_extensions.h"
+#include "platform/printer.h"
 #include "platform/text_charset.h"
 #include "print/kx_print.h"
 #include "print/print_session.h"
@@ -80,11 +81,6 @@ const std::vector<JobOption> kOptions = {
     {"output", true, kOutput},     {"clone", true, kClone},       {"length", true, kLength},
     {"new-code-file", true, kNewCodeFile},
 };
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // A criterion as the command line gives it; its field is looked up once
 // the database is open.

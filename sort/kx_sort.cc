@@ -16,6 +16,7 @@
 #include "common/open_database.h"
 #include "common/program.h"
 #include "common/screen.h"
+#include "common/text_items.h"
 #include "platform/database_lock.h"
 #include "platform/file_error.h"
 #include "platform/text_charset.h"
@@ -306,11 +307,6 @@ class JobSortSteps : public SortSteps {
   JobRun& job_;
   std::string db_;
 };
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // "NAME, CITY, AMOUNT#": the field names as the user sees them.
 std::string FieldNames(const Layout& layout, TextCharset charset) {

@@ -10,6 +10,7 @@
 #include "common/open_database.h"
 #include "common/program.h"
 #include "common/screen.h"
+#include "common/text_items.h"
 #include "util/commands.h"
 #include "util/database_files.h"
 #include "util/util_session.h"
@@ -125,11 +126,6 @@ ProgramExit RunKxUtil(Platform& platform, ChainContext& context) {
 }
 
 namespace {
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string Records(int count) { return GroupedCount(count) + (count == 1 ? " record" : " records"); }
 
