@@ -9,7 +9,6 @@
 #include "common/scrambler.h"
 #include "platform/file_error.h"
 #include "platform/file_extensions.h"
-#include "platform/live_temp_files.h"
 #include "sort/index_writer.h"
 #include "sort/key_store.h"
 #include "sort/shell_sort.h"
@@ -49,7 +48,6 @@ bool SortWorkArea::Open(const Drives& drives, char drive, int key_length) {
   const std::filesystem::path path = drives.Resolve(name);
   if (!file_.Open(path, static_cast<size_t>(key_length))) return false;
   name_ = name;
-  slot_ = NoteLiveTempFile(path);
   return true;
 }
 
@@ -65,8 +63,6 @@ void SortWorkArea::Remove(const Drives& drives) {
 }
 
 void SortWorkArea::Close() {
-  ForgetLiveTempFile(slot_);
-  slot_ = -1;
   file_.Close();
   name_.clear();
 }
