@@ -73,8 +73,7 @@ std::vector<std::string> RecordNames(const std::filesystem::path& folder) {
   if (dir == nullptr) return names;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (HasExtension(name, kCommitRecordExt) &&
-        ValidFileName(name)) {
+    if (HasExtension(name, kCommitRecordExt) && ValidFileName(name)) {
       names.emplace_back(name);
     }
   }
