@@ -7,6 +7,7 @@
 #include "base/sound_code.h"
 #include "common/field_layout.h"
 #include "common/screen.h"
+#include "common/text_items.h"
 
 namespace kx {
 

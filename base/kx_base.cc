@@ -12,6 +12,7 @@
 #include "common/smart_key_file.h"
 #include "platform/database_lock.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 
 namespace kx {
 
@@ -181,7 +182,7 @@ Step KxBase::ChooseDatabase() {
 
   bool exists = false;
   try {
-    exists = s_.platform.drives.Exists(FileSpec(s_.ctx.database, ".HDR"));
+    exists = s_.platform.drives.Exists(FileSpec(s_.ctx.database, kHeaderExt));
   } catch (const FileError&) {
   }
   if (exists) {
@@ -313,11 +314,11 @@ Step KxBase::Load() {
   }
   s_.read_only = opened.read_only;
   if (s_.read_only) {
-    s_.index_file.OpenReadOnly(s_.platform.drives, db, ".INX", static_cast<size_t>(layout.entry_size), s_.key);
-    s_.data_file.OpenReadOnly(s_.platform.drives, db, ".DTA", static_cast<size_t>(layout.record_size()), s_.key);
+    s_.index_file.OpenReadOnly(s_.platform.drives, db, kIndexExt, static_cast<size_t>(layout.entry_size), s_.key);
+    s_.data_file.OpenReadOnly(s_.platform.drives, db, kDataExt, static_cast<size_t>(layout.record_size()), s_.key);
   } else {
-    s_.index_file.Open(s_.platform.drives, db, ".INX", static_cast<size_t>(layout.entry_size), s_.key);
-    s_.data_file.Open(s_.platform.drives, db, ".DTA", static_cast<size_t>(layout.record_size()), s_.key);
+    s_.index_file.Open(s_.platform.drives, db, kIndexExt, static_cast<size_t>(layout.entry_size), s_.key);
+    s_.data_file.Open(s_.platform.drives, db, kDataExt, static_cast<size_t>(layout.record_size()), s_.key);
   }
 
   s_.record_count = 0;

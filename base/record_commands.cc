@@ -10,6 +10,7 @@
 #include "base/record_store.h"
 #include "common/numeric_value.h"
 #include "common/screen.h"
+#include "common/text_items.h"
 
 namespace kx {
 

@@ -2,6 +2,7 @@
 
 #include "common/field_layout.h"
 #include "common/screen.h"
+#include "common/text_items.h"
 
 namespace kx {
 

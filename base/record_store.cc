@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/end_markers.h"
 #include "common/field_layout.h"
 #include "platform/file_error.h"
 
@@ -13,7 +14,7 @@ namespace {
 // A record that ends the data for a reader: an end marker, or one past the
 // end of the file (all NUL).
 bool EndsData(const std::string& record) {
-  return record.empty() || record[0] == '\\' || record.find_first_not_of('\0') == std::string::npos;
+  return record.empty() || BeginsEndMarker(record) || record.find_first_not_of('\0') == std::string::npos;
 }
 
 // D, the number of data records before the first that ends the data, when

@@ -3,6 +3,7 @@
 // to the utilities or export program, and END quits, changes file or
 // resumes. The smart keys are saved before the program is left.
 #include "base/commands.h"
+#include "common/program.h"
 #include "common/screen.h"
 #include "common/smart_key_file.h"
 
@@ -32,9 +33,9 @@ void SaveSmartKeys(BaseSession& s) {
   s.smart_keys_changed = false;
 }
 
-void ListCommand(BaseSession& s) { Transfer(s, "KX-PRINT"); }
+void ListCommand(BaseSession& s) { Transfer(s, kPrintProgram); }
 
-void SortCommand(BaseSession& s) { Transfer(s, "KX-SORT"); }
+void SortCommand(BaseSession& s) { Transfer(s, kSortProgram); }
 
 void UtilitiesCommand(BaseSession& s) {
   Console& con = s.console;
@@ -48,9 +49,9 @@ void UtilitiesCommand(BaseSession& s) {
 
   const std::string choice = s.input.Ask(InputRequest{"Select a number:", "16", 101});
   if (choice == "4") {
-    Transfer(s, "KX-EXPOR");
+    Transfer(s, kExportProgram);
   } else if (choice == "1" || choice == "2" || choice == "3" || choice == "5") {
-    Transfer(s, "KX-UTIL", choice);
+    Transfer(s, kUtilProgram, choice);
   }
   // 6: back to the command menu.
 }

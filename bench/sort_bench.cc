@@ -27,6 +27,7 @@
 #include "common/field_layout.h"
 #include "common/header_file.h"
 #include "common/screen.h"
+#include "common/text_items.h"
 #include "platform/headless_console.h"
 #include "platform/platform.h"
 #include "platform/printer.h"

@@ -1,6 +1,7 @@
 #include "common/console_input.h"
 
 #include "common/screen.h"
+#include "common/text_items.h"
 
 namespace kx {
 

@@ -13,6 +13,7 @@
 #include "common/database_name.h"
 #include "platform/fault_injection.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 #include "platform/live_temp_files.h"
 #include "platform/run_cleanup.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 constexpr std::string_view kRecordTitle = "KX-COMMIT 1";
 constexpr std::string_view kRecordEnd = "END";
-constexpr std::string_view kRecordExt = ".CMT";
 constexpr size_t kMaxSteps = 16;
 constexpr size_t kTempSuffixLength = 6;
 
@@ -32,7 +32,7 @@ bool IsDatabaseFileName(std::string_view name) {
   if (dot == std::string_view::npos) return false;
   const std::string_view ext = name.substr(dot);
   return IsValidBaseName(name.substr(0, dot)) &&
-         (ext == ".HDR" || ext == ".DTA" || ext == ".INX" || ext == ".KEY");
+         std::find(kDatabaseFileExts.begin(), kDatabaseFileExts.end(), ext) != kDatabaseFileExts.end();
 }
 
 // "CL.DTA.cmt~Ab3dE9" for the file `target`.
@@ -73,8 +73,7 @@ std::vector<std::string> RecordNames(const std::filesystem::path& folder) {
   if (dir == nullptr) return names;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name.size() > kRecordExt.size() && name.substr(name.size() - kRecordExt.size()) == kRecordExt &&
-        ValidFileName(name)) {
+    if (HasExtension(name, kCommitRecordExt) && ValidFileName(name)) {
       names.emplace_back(name);
     }
   }
@@ -177,7 +176,7 @@ void FinishCommitRecord(const std::filesystem::path& folder, const CommitRecord&
 }
 
 DatabaseCommit::DatabaseCommit(const Drives& drives, std::string db) : drives_(drives), db_(std::move(db)) {
-  folder_ = drives_.Resolve(db_ + std::string(kRecordExt)).parent_path();
+  folder_ = drives_.Resolve(db_ + std::string(kCommitRecordExt)).parent_path();
 }
 
 DatabaseCommit::~DatabaseCommit() { AbandonAll(); }
@@ -260,7 +259,7 @@ void DatabaseCommit::Commit() {
   for (Step& step : steps_) {
     if (step.file) step.file->Keep();
   }
-  const std::filesystem::path record_path = drives_.Resolve(db_ + std::string(kRecordExt));
+  const std::filesystem::path record_path = drives_.Resolve(db_ + std::string(kCommitRecordExt));
   try {
     NewFile out;
     out.Create(record_path);
@@ -301,12 +300,12 @@ SettledCommits SettleLeftCommits(const Drives& drives, DatabaseLocks& locks, std
   SettledCommits settled;
   std::filesystem::path folder;
   try {
-    folder = drives.Resolve(std::string(db) + std::string(kRecordExt)).parent_path();
+    folder = drives.Resolve(std::string(db) + std::string(kCommitRecordExt)).parent_path();
   } catch (const FileError&) {
     return settled;  // no such database can be opened either
   }
   const std::string base = BaseName(db);
-  const std::string own_record = base + std::string(kRecordExt);
+  const std::string own_record = base + std::string(kCommitRecordExt);
   const char drive = db[0];
   auto refuse = [&](std::string problem) {
     settled.outcome = SettledCommits::Outcome::kRefused;
@@ -351,7 +350,7 @@ SettledCommits SettleLeftCommits(const Drives& drives, DatabaseLocks& locks, std
         in_use = scope.Take(other, LockMode::kExclusive) == LockResult::kInUse;
       } catch (const FileError& e) {
         for (const std::string& w : weaken) locks.Weaken(drives, w);
-        return refuse(FileErrorText(e, other + ".LCK"));
+        return refuse(FileErrorText(e, other + std::string(kLockExt)));
       }
       if (in_use) {
         for (const std::string& w : weaken) locks.Weaken(drives, w);
@@ -386,11 +385,11 @@ SettledCommits SettleLeftCommits(const Drives& drives, DatabaseLocks& locks, std
 
 void RemoveLeftCommitFiles(const Drives& drives, std::string_view db) {
   try {
-    for (std::string_view ext : {".HDR", ".DTA", ".INX", ".KEY"}) {
+    for (std::string_view ext : kDatabaseFileExts) {
       RemoveStaleTempFiles(drives.Resolve(std::string(db) + std::string(ext)), kCommitTempMark);
     }
     // A record killed while it was being written.
-    RemoveStaleTempFiles(drives.Resolve(std::string(db) + std::string(kRecordExt)), kNewTempMark);
+    RemoveStaleTempFiles(drives.Resolve(std::string(db) + std::string(kCommitRecordExt)), kNewTempMark);
   } catch (const FileError&) {
   }
 }

@@ -59,12 +59,6 @@ std::string DeletedRecord(const Layout& layout) {
   return std::string(static_cast<size_t>(layout.record_length), '/') + "\r";
 }
 
-std::string DataEndMarker(const Layout& layout) {
-  std::string marker(static_cast<size_t>(layout.record_length) + 1, ' ');
-  marker[0] = '\\';
-  return marker;
-}
-
 std::string BuildIndexEntry(const Layout& layout, const std::vector<std::string>& values,
                             int data_record_number) {
   std::string entry(static_cast<size_t>(layout.entry_size), ' ');
@@ -83,10 +77,6 @@ void WriteIndexEntry(const Layout& layout, const char* record, int data_record_n
   for (int div = 1000; div >= 1; div /= 10) *p++ = static_cast<char>('0' + (number / div) % 10);
 }
 
-std::string IndexEndMarker(const Layout& layout) {
-  return std::string(static_cast<size_t>(layout.entry_size), '\\');
-}
-
 int EntryRecordNumber(std::string_view entry) {
   if (entry.size() < 4) return 0;
   int n = 0;
@@ -98,7 +88,7 @@ int EntryRecordNumber(std::string_view entry) {
 }
 
 bool IsIndexEnd(std::string_view entry) {
-  return entry.empty() || entry[0] == '\\' || static_cast<unsigned char>(entry.back()) < '0';
+  return entry.empty() || BeginsEndMarker(entry) || static_cast<unsigned char>(entry.back()) < '0';
 }
 
 }  // namespace kx

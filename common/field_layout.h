@@ -4,11 +4,11 @@
 // Data record (L + 1 bytes): the field values in field order, each exactly
 // its field's length (left-justified, blank-filled), then a carriage return.
 //   deleted record: L slashes and a carriage return
-//   end marker:     "\" and L blanks (no carriage return)
+//   end marker:     one of the forms in common/end_markers.h
 // Index entry (E = 2N + 4 bytes): the first two characters of every field's
 // value, then the data record number as four digits ("SMBO020007").
 //   deleted entry: first character replaced by "/"
-//   end marker:    E backslashes
+//   end marker:    one of the forms in common/end_markers.h
 #ifndef KX_COMMON_FIELD_LAYOUT_H_
 #define KX_COMMON_FIELD_LAYOUT_H_
 
@@ -16,13 +16,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/end_markers.h"
+
 namespace kx {
 
 inline constexpr int kMaxFields = 41;
 inline constexpr int kMaxFieldLength = 65;
 inline constexpr int kMaxFieldNameLength = 12;
 inline constexpr int kMaxRecords = 9999;
-inline constexpr int kNewIndexBytes = 255;
 
 struct FieldDef {
   std::string name;
@@ -63,14 +64,12 @@ std::vector<std::string> SplitRecord(const Layout& layout, std::string_view reco
 // The L + 1 bytes of a live record; each value is fitted to its field.
 std::string JoinRecord(const Layout& layout, const std::vector<std::string>& values);
 std::string DeletedRecord(const Layout& layout);
-std::string DataEndMarker(const Layout& layout);
 
 std::string BuildIndexEntry(const Layout& layout, const std::vector<std::string>& values,
                             int data_record_number);
 // The same entry written from a record's bytes (at least L of them) into
 // `out` (E bytes), without allocating: for programs that build a whole index.
 void WriteIndexEntry(const Layout& layout, const char* record, int data_record_number, char* out);
-std::string IndexEndMarker(const Layout& layout);
 // The data record number in an entry's last four characters (0 when they
 // hold no number).
 int EntryRecordNumber(std::string_view entry);

@@ -3,6 +3,7 @@
 #include "common/database_name.h"
 #include "common/numeric_value.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 
 namespace kx {
 
@@ -76,7 +77,7 @@ HeaderReadResult ParseHeader(std::string_view bytes, const ScrambleKey& key) {
 HeaderReadResult ReadHeader(const Drives& drives, std::string_view db, const ScrambleKey& key) {
   std::string bytes;
   try {
-    bytes = drives.ReadFile(FileSpec(db, ".HDR"), kMaxHeaderBytes);
+    bytes = drives.ReadFile(FileSpec(db, kHeaderExt), kMaxHeaderBytes);
   } catch (const FileError& e) {
     // Not there, on a drive not ready or under a bad name: missing, as
     // ever. A name that stands for something other than a header is told.
@@ -110,8 +111,8 @@ std::string FormatHeader(const std::vector<FieldDef>& fields, const ScrambleKey&
 void WriteHeader(const Drives& drives, std::string_view db, const std::vector<FieldDef>& fields,
                  const ScrambleKey& key) {
   // A database's own file is never more open than its records.
-  drives.WriteFileAtomic(FileSpec(db, ".HDR"), FormatHeader(fields, key),
-                         NewFileOptions{.most_open = drives.FileMode(FileSpec(db, ".DTA"))});
+  drives.WriteFileAtomic(FileSpec(db, kHeaderExt), FormatHeader(fields, key),
+                         NewFileOptions{.most_open = drives.FileMode(FileSpec(db, kDataExt))});
 }
 
 bool AccessCodeFits(const Drives& drives, std::string_view db, const ScrambleKey& key) {

@@ -12,6 +12,7 @@
 #include "common/database_commit.h"
 #include "common/database_name.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 
 namespace kx {
 
@@ -35,7 +36,7 @@ OpenRefusal TakeLock(const Drives& drives, DatabaseLocks& locks, std::string_vie
     // same error and tells it.
     if (locks.Lock(drives, db, mode) != LockResult::kInUse) return OpenRefusal::kNone;
   } catch (const FileError& e) {
-    *problem = FileErrorText(e, std::string(db) + ".LCK");
+    *problem = FileErrorText(e, FileSpec(db, kLockExt));
     return OpenRefusal::kLockUnusable;
   }
   return OpenRefusal::kInUse;
@@ -63,9 +64,9 @@ std::string ReadOnlyMessage(std::string_view db) { return std::string(db) + " is
 
 bool DatabaseWritable(const Drives& drives, std::string_view db) {
   try {
-    const std::filesystem::path header = drives.Resolve(FileSpec(db, ".HDR"));
+    const std::filesystem::path header = drives.Resolve(FileSpec(db, kHeaderExt));
     if (::faccessat(AT_FDCWD, header.parent_path().c_str(), W_OK, AT_EACCESS) != 0) return false;
-    for (std::string_view ext : {".HDR", ".DTA", ".INX"}) {
+    for (std::string_view ext : {kHeaderExt, kDataExt, kIndexExt}) {
       if (!Writable(drives.Resolve(FileSpec(db, ext)))) return false;
     }
   } catch (const FileError&) {
@@ -88,7 +89,7 @@ OpenedDatabase OpenDatabase(const Drives& drives, DatabaseLocks& locks, std::str
   try {
     std::error_code error;
     exists = IsValidDatabaseString(db) &&
-             std::filesystem::symlink_status(drives.Resolve(FileSpec(db, ".HDR")), error).type() !=
+             std::filesystem::symlink_status(drives.Resolve(FileSpec(db, kHeaderExt)), error).type() !=
                  std::filesystem::file_type::not_found;
   } catch (const FileError&) {
     // A bad name or a drive that is not ready holds no database.

@@ -14,6 +14,15 @@
 
 namespace kx {
 
+// The programs a program hands over to, by the name the chain knows them by
+// (its executable is the name in lower case, beside the running one: see
+// platform/program_start.h).
+inline constexpr const char* kBaseProgram = "KX-BASE";
+inline constexpr const char* kPrintProgram = "KX-PRINT";
+inline constexpr const char* kSortProgram = "KX-SORT";
+inline constexpr const char* kUtilProgram = "KX-UTIL";
+inline constexpr const char* kExportProgram = "KX-EXPOR";
+
 struct ProgramExit {
   // The program to hand over to ("KX-SORT"); empty: back to the system.
   std::string target;

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "common/database_name.h"
+#include "common/end_markers.h"
 #include "common/header_file.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 
 namespace kx {
 
@@ -117,9 +119,9 @@ int CountRecords(const RecordFile& index) {
 void CreateDatabase(const Drives& drives, std::string_view db, const std::vector<FieldDef>& fields,
                     const ScrambleKey& key) {
   WriteHeader(drives, db, fields, key);
-  std::string index(kNewIndexBytes, '\\');
+  std::string index = NewIndex();
   Scramble(index, 1, key);
-  drives.WriteFileAtomic(FileSpec(db, ".INX"), index);
+  drives.WriteFileAtomic(FileSpec(db, kIndexExt), index);
 }
 
 }  // namespace kx

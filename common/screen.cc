@@ -16,12 +16,4 @@ void WriteAt(Console& console, int row, int col, std::string_view text) {
   console.Write(text);
 }
 
-std::string UpperCase(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
 }  // namespace kx

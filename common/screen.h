@@ -20,8 +20,6 @@ void ClearScreen(Console& console);
 // takes the background.
 void SetColours(Console& console, int fg, int bg);
 void WriteAt(Console& console, int row, int col, std::string_view text);
-// Upper-cases a to z only.
-std::string UpperCase(std::string_view text);
 
 }  // namespace kx
 

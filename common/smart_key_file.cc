@@ -3,6 +3,7 @@
 #include "common/database_name.h"
 #include "common/text_items.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 
 namespace kx {
 
@@ -23,7 +24,7 @@ void ParseSmartKeys(std::string_view bytes, SmartKeys& keys) {
 void ReadSmartKeys(const Drives& drives, std::string_view db, SmartKeys& keys) {
   std::string bytes;
   try {
-    bytes = drives.ReadFile(FileSpec(db, ".KEY"), kMaxSmartKeyFileBytes);
+    bytes = drives.ReadFile(FileSpec(db, kKeyExt), kMaxSmartKeyFileBytes);
   } catch (const FileError&) {
     return;
   }
@@ -44,8 +45,8 @@ std::string FormatSmartKeys(const SmartKeys& keys) {
 
 void WriteSmartKeys(const Drives& drives, std::string_view db, const SmartKeys& keys) {
   // A database's own file is never more open than its records.
-  drives.WriteFileAtomic(FileSpec(db, ".KEY"), FormatSmartKeys(keys),
-                         NewFileOptions{.most_open = drives.FileMode(FileSpec(db, ".DTA"))});
+  drives.WriteFileAtomic(FileSpec(db, kKeyExt), FormatSmartKeys(keys),
+                         NewFileOptions{.most_open = drives.FileMode(FileSpec(db, kDataExt))});
 }
 
 }  // namespace kx

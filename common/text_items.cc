@@ -2,6 +2,25 @@
 
 namespace kx {
 
+std::string_view TrimTrailingBlanks(std::string_view text) {
+  const size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return TrimTrailingBlanks(text.substr(first));
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
 namespace {
 bool EndOfLine(char c) { return c == '\r' || c == '\n'; }
 }  // namespace

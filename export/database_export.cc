@@ -6,6 +6,7 @@
 
 #include "common/database_name.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 #include "platform/mapped_file.h"
 #include "platform/new_file.h"
 
@@ -22,7 +23,7 @@ ExportOrder ReadExportOrder(const Drives& drives, std::string_view db, const Lay
                             const ScrambleKey& key, int limit) {
   MappedFile index;
   const size_t entry_size = static_cast<size_t>(layout.entry_size);
-  index.OpenReadOnly(drives.Resolve(FileSpec(db, ".INX")), entry_size, kMaxRecords);
+  index.OpenReadOnly(drives.Resolve(FileSpec(db, kIndexExt)), entry_size, kMaxRecords);
   ExportOrder order;
   std::string entry(entry_size, '\0');
   for (int p = 1; p <= kMaxRecords; ++p) {
@@ -49,7 +50,7 @@ void BuildExportPieces(const Drives& drives, std::string_view db, const Layout& 
   if (!order.records.empty()) {
     MappedFile data;
     const size_t record_size = static_cast<size_t>(layout.record_size());
-    data.OpenReadOnly(drives.Resolve(FileSpec(db, ".DTA")), record_size, kMaxRecords);
+    data.OpenReadOnly(drives.Resolve(FileSpec(db, kDataExt)), record_size, kMaxRecords);
     std::string record(record_size, '\0');
     int row = 3;
     for (int r : order.records) {
@@ -95,7 +96,7 @@ void WriteNewFile(const Drives& drives, const OpenedDatabase& database, const Ex
                   const ExportOrder& order, const std::filesystem::path& target) {
   NewFile out;
   // What the database keeps from other users its export keeps from them too.
-  out.Create(target, NewFileOptions{.most_open = drives.FileMode(FileSpec(database.db, ".DTA"))});
+  out.Create(target, NewFileOptions{.most_open = drives.FileMode(FileSpec(database.db, kDataExt))});
   BuildEncodedPieces(drives, database, request, order, [&](std::string_view piece) { out.Append(piece); });
   out.Commit();
 }

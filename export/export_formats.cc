@@ -2,6 +2,7 @@
 
 #include "common/numeric_value.h"
 #include "common/shortest_number.h"
+#include "common/text_items.h"
 
 namespace kx {
 
@@ -82,13 +83,13 @@ void AppendCsvRecord(const Layout& layout, std::string_view record, std::string&
   for (int i = 1; i <= layout.field_count(); ++i) {
     if (i > 1) out += ',';
     const std::string_view text = FieldText(layout, i, record);
-    const size_t end = text.find_last_not_of(' ');
+    const std::string_view value = TrimTrailingBlanks(text);
     // A number field left blank has no number: an empty value, not 0.
-    if (end == std::string_view::npos) continue;
+    if (value.empty()) continue;
     if (IsNumeric(layout, i)) {
       out += ShortestNumber(NumericValue(text));
     } else {
-      AppendCsvValue(text.substr(0, end + 1), out);
+      AppendCsvValue(value, out);
     }
   }
   out += kLineEnd;
@@ -136,8 +137,7 @@ int ExportRecordLimit(ExportFormat format) {
 std::string ExportValue(const Layout& layout, int field, std::string_view record) {
   std::string_view text = FieldText(layout, field, record);
   if (IsNumeric(layout, field)) return ShortestNumber(NumericValue(text));
-  size_t end = text.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1));
+  return std::string(TrimTrailingBlanks(text));
 }
 
 std::string CellColumn(int field) {

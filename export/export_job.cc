@@ -9,10 +9,12 @@
 
 #include "common/database_name.h"
 #include "common/job.h"
+#include "common/text_items.h"
 #include "export/database_export.h"
 #include "export/export_formats.h"
 #include "export/kx_expor.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 
 namespace kx {
 
@@ -34,11 +36,6 @@ const ProgramInfo kKxExporInfo{
 namespace {
 
 enum : int { kFormatOption = 2, kOutputOption };
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 struct ExportJobWords {
   std::string db;
@@ -111,7 +108,7 @@ std::string Destination(const std::string& db, const std::string& output, Export
 // An export written over one of the database's own files would put the
 // export in place of the records it was made from.
 bool IsFileOfDatabase(const Drives& drives, const std::string& db, const std::filesystem::path& path) {
-  for (std::string_view ext : {".HDR", ".DTA", ".INX", ".KEY"}) {
+  for (std::string_view ext : kDatabaseFileExts) {
     std::error_code missing;
     if (std::filesystem::equivalent(path, drives.Resolve(FileSpec(db, ext)), missing)) return true;
   }
@@ -141,7 +138,7 @@ int RunExportJob(JobRun& job) {
     order = ReadExportOrder(platform.drives, database.db, database.layout, database.key,
                             ExportRecordLimit(request.format));
   } catch (const FileError& e) {
-    throw JobFailure(kJobFailed, FileErrorText(e, database.db + ".INX") + "; nothing was written");
+    throw JobFailure(kJobFailed, FileErrorText(e, FileSpec(database.db, kIndexExt)) + "; nothing was written");
   }
   // The count the main program hands over with: the cell file's last line.
   request.cell_file_count = order.entries;

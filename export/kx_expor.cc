@@ -11,18 +11,19 @@
 #include "common/header_file.h"
 #include "common/numeric_value.h"
 #include "common/open_database.h"
+#include "common/program.h"
 #include "common/screen.h"
 #include "export/database_export.h"
 #include "export/export_formats.h"
 #include "platform/database_lock.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 #include "platform/text_charset.h"
 
 namespace kx {
 
 namespace {
 
-constexpr char kBaseProgram[] = "KX-BASE";
 constexpr int kListingFirstRow = 6;
 constexpr int kListingLastRow = 20;
 constexpr int kListingPitch = 14;
@@ -131,7 +132,7 @@ std::string ExportProgram::AskDatabaseName(char drive) {
   const std::string name = input_.AskDatabaseName("Name of Database:");
   bool exists = false;
   try {
-    exists = platform_.drives.Exists(std::string(1, drive) + ":" + name + ".HDR");
+    exists = platform_.drives.Exists(FileSpec(std::string(1, drive) + ":" + name, kHeaderExt));
   } catch (const FileError&) {
   }
   if (!exists) throw SpecificationError{};

@@ -6,12 +6,14 @@
 
 #include "common/database_commit.h"
 #include "common/database_name.h"
+#include "common/end_markers.h"
 #include "common/job.h"
 #include "common/numeric_value.h"
 #include "common/record_file.h"
 #include "common/scrambler.h"
 #include "fix/repair_scan.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 #include "platform/new_file.h"
 #include "platform/random_file.h"
 
@@ -38,10 +40,10 @@ RepairOutcome RepairDatabase(LinePlatform& platform, const OpenedDatabase& datab
   // The old data file is only read: the repair writes a new one.
   RecordFile data;
   try {
-    data.OpenReadOnly(drives, db, ".DTA", record_size, key);
+    data.OpenReadOnly(drives, db, kDataExt, record_size, key);
   } catch (const FileError& e) {
     if (e.number() != err::kFileNotFound) throw;
-    data.Open(drives, db, ".DTA", record_size, key);  // never opened yet: empty
+    data.Open(drives, db, kDataExt, record_size, key);  // never opened yet: empty
   }
   const RepairPlan plan = PlanRepair(data, key);
   if (plan.records > kMaxRecords || plan.physical_records >= INT_MAX) {
@@ -63,7 +65,7 @@ RepairOutcome RepairDatabase(LinePlatform& platform, const OpenedDatabase& datab
   if (!plan.proper_end) {
     if (plan.repairs.empty()) console.WriteLine("No fixes were necessary");
     const int end = static_cast<int>(plan.end_record != 0 ? plan.end_record : plan.physical_records + 1);
-    mended[end] = ProperEndMarker(record_size);
+    mended[end] = RepairEndMarker(record_size);
     console.WriteLine("Endfile written at #" + NumberText(end));
     outcome.end_marker_at = end;
   }
@@ -77,12 +79,12 @@ RepairOutcome RepairDatabase(LinePlatform& platform, const OpenedDatabase& datab
   // database_commit.h): a stop leaves the database as before or as after.
   DatabaseCommit commit(drives, db);
   if (!mended.empty()) {
-    NewFile& new_data = commit.Replace(FileSpec(db, ".DTA"));
+    NewFile& new_data = commit.Replace(FileSpec(db, kDataExt));
     // Byte for byte the old file, whatever lies past its end marker, with
     // the mended records written over it.
     const uint64_t size = data.SizeBytes();
     RandomFile old_bytes;
-    if (size > 0) old_bytes.OpenReadOnly(drives.Resolve(FileSpec(db, ".DTA")), kCopyPiece);
+    if (size > 0) old_bytes.OpenReadOnly(drives.Resolve(FileSpec(db, kDataExt)), kCopyPiece);
     std::string piece(kCopyPiece, '\0');
     for (uint64_t offset = 0; offset < size; offset += kCopyPiece) {
       old_bytes.Read(static_cast<int64_t>(offset / kCopyPiece) + 1, piece.data());
@@ -109,10 +111,10 @@ RepairOutcome RepairDatabase(LinePlatform& platform, const OpenedDatabase& datab
     Scramble(stored, static_cast<uint16_t>(p), key);
     index += stored;
     // That entry begins with "\" too: it ends the index.
-    if (record[0] == '\\') break;
+    if (BeginsEndMarker(record)) break;
   }
   data.Close();
-  commit.Replace(FileSpec(db, ".INX")).Append(index);
+  commit.Replace(FileSpec(db, kIndexExt)).Append(index);
   commit.Commit();
   outcome.index_entries = p - 1;
 

@@ -13,6 +13,7 @@
 #include "common/numeric_value.h"
 #include "common/open_database.h"
 #include "common/scrambler.h"
+#include "common/text_items.h"
 #include "fix/database_repair.h"
 #include "platform/database_lock.h"
 
@@ -50,11 +51,6 @@ const char* const kInformation[] = {
     "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0"
     "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0",
 };
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 class FixProgram {
  public:

@@ -417,7 +417,7 @@ TEST(KxFix, ARepairedDatabaseOpensCleanAndASecondRunChangesNothing) {
     RecordFile data;
     data.Open(m.drives, db, ".DTA", static_cast<size_t>(layout.record_size()), key);
     for (int r = 1; r <= c.records; ++r) ASSERT_EQ(data.Read(r), NumberedRecord(c.fields, r)) << r;
-    EXPECT_EQ(data.Read(c.records + 1), ProperEndMarker(static_cast<size_t>(layout.record_size())));
+    EXPECT_EQ(data.Read(c.records + 1), RepairEndMarker(static_cast<size_t>(layout.record_size())));
     data.Close();
     RecordFile index;
     index.Open(m.drives, db, ".INX", static_cast<size_t>(layout.entry_size), key);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/end_markers.h"
 #include "common/field_layout.h"
 
 namespace kx {
@@ -13,27 +14,17 @@ namespace {
 // or a clone), blanks, line ends, and the NULs of a file extended in blocks.
 bool OnlyEndOfDataBytes(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) {
-    return c == '\\' || c == '^' || c == ' ' || c == '\r' || c == '\n' || c == '\0';
+    return c == kEndMark || c == '^' || c == ' ' || c == '\r' || c == '\n' || c == '\0';
   });
 }
 
-// A clone's end line is 255 backslashes and a line end, scrambled as one
-// text with the number of the record it starts at.
-constexpr uint64_t kCloneEndLineBytes = 257;
-
 }  // namespace
-
-std::string ProperEndMarker(size_t record_size) {
-  std::string marker = "\\\\^";
-  marker.resize(std::max<size_t>(record_size, 3), ' ');
-  marker.resize(record_size);
-  return marker;
-}
 
 bool IsProperEndMarker(std::string_view record) {
   // In records of two bytes (one field of one character) the marker is cut
   // to "\\".
-  return record.starts_with("\\\\^") || (record.size() < 3 && record == ProperEndMarker(record.size()));
+  return record.starts_with(kRepairEndPrefix) ||
+         (record.size() < kRepairEndPrefix.size() && record == RepairEndMarker(record.size()));
 }
 
 RepairPlan PlanRepair(const RecordFile& data, const ScrambleKey& key) {
@@ -55,7 +46,7 @@ RepairPlan PlanRepair(const RecordFile& data, const ScrambleKey& key) {
     std::string record = data.Read(static_cast<int>(r));
     record.resize(static_cast<size_t>(std::min<uint64_t>(r_size, bytes_from(r))));
     bool is_tail = after_is_tail && OnlyEndOfDataBytes(record);
-    if (!is_tail && key.active && record.starts_with("\\") && bytes_from(r) <= kCloneEndLineBytes) {
+    if (!is_tail && key.active && BeginsEndMarker(record) && bytes_from(r) <= kCloneEndLineBytes) {
       // Read the rest of the file as a clone's end line starting here.
       std::string line;
       for (int64_t q = r; q <= last_with_bytes; ++q) line += data.ReadStored(static_cast<int>(q));
@@ -82,7 +73,7 @@ RepairPlan PlanRepair(const RecordFile& data, const ScrambleKey& key) {
       plan.proper_end = true;
       break;
     }
-    if (record[0] != '\\') continue;
+    if (!BeginsEndMarker(record)) continue;
     if (in_tail(q)) {
       plan.end_record = q;
       break;

@@ -46,11 +46,9 @@ struct RepairPlan {
   int64_t records = 0;
 };
 
-// The proper end marker: "\\^" followed by blanks to the record size.
-std::string ProperEndMarker(size_t record_size);
-
-// True for a record beginning with "\\^", and for the marker cut to the
-// record size where records are shorter than that.
+// True for the proper end marker, the repair's own form (RepairEndMarker,
+// common/end_markers.h): a record beginning with "\\^", and the marker cut
+// to the record size where records are shorter than that.
 bool IsProperEndMarker(std::string_view record);
 
 // Reads the data file (opened with `key`) and plans its repair. Stops reading once

@@ -1,20 +1,14 @@
 #include "import/csv_reader.h"
 
+#include "common/text_items.h"
+
 namespace kx {
 
 namespace {
 
 constexpr std::string_view kDelimiters = ",;\t";
 
-std::string TrimmedUpper(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  std::string out(text.substr(first, text.find_last_not_of(' ') - first + 1));
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
+std::string TrimmedUpper(std::string_view text) { return UpperCase(TrimBlanks(text)); }
 
 std::string WithoutHash(std::string_view text) {
   std::string out = TrimmedUpper(text);

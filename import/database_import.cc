@@ -6,9 +6,11 @@
 
 #include "common/database_commit.h"
 #include "common/database_name.h"
+#include "common/end_markers.h"
 #include "common/open_database.h"
 #include "common/numeric_value.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 #include "platform/random_file.h"
 
 namespace kx {
@@ -31,7 +33,7 @@ struct KeptIndex {
 
 KeptIndex ReadKeptIndex(const Drives& drives, std::string_view db, const Layout& layout, const ScrambleKey& key) {
   KeptIndex kept;
-  const std::string name = FileSpec(db, ".INX");
+  const std::string name = FileSpec(db, kIndexExt);
   if (!drives.Exists(name)) return kept;
   const size_t entry_size = static_cast<size_t>(layout.entry_size);
   RandomFile index;
@@ -55,7 +57,7 @@ KeptIndex ReadKeptIndex(const Drives& drives, std::string_view db, const Layout&
 // they are stored; returns the number the first new record takes.
 int KeepDataRecords(const Drives& drives, std::string_view db, const Layout& layout, const ScrambleKey& key,
                     NewFile& data) {
-  const std::string name = FileSpec(db, ".DTA");
+  const std::string name = FileSpec(db, kDataExt);
   if (!drives.Exists(name)) return 1;
   const size_t record_size = static_cast<size_t>(layout.record_size());
   RandomFile old;
@@ -74,7 +76,7 @@ int KeepDataRecords(const Drives& drives, std::string_view db, const Layout& lay
       // The end marker begins with "\": only the first byte is needed.
       char first = piece[static_cast<size_t>(i) * record_size];
       Unscramble(&first, 1, static_cast<uint16_t>(next + i), key);
-      if (first == '\\') {
+      if (first == kEndMark) {
         keep = i;
         break;
       }
@@ -147,8 +149,8 @@ ImportResult ImportDatabase(const Drives& drives, std::string_view db, const Lay
     // Both new files are written beside the database's own and put in
     // place by one commit, recorded as DB.CMT: R DB.DTA, R DB.INX.
     DatabaseCommit commit(drives, std::string(db));
-    NewFile& data = commit.Replace(FileSpec(db, ".DTA"));
-    NewFile& index = commit.Replace(FileSpec(db, ".INX"));
+    NewFile& data = commit.Replace(FileSpec(db, kDataExt));
+    NewFile& index = commit.Replace(FileSpec(db, kIndexExt));
     // Added, the new records come after those the database holds.
     KeptIndex kept;
     int first_number = 1;
@@ -236,7 +238,7 @@ ImportResult ImportDatabase(const Drives& drives, std::string_view db, const Lay
       Scramble(entry, static_cast<uint16_t>(first_position + i), key);
       new_index += entry;
     }
-    std::string index_end = "\\" + std::string(entry_size - 1, ' ');
+    std::string index_end = ImportIndexEndMarker(entry_size);
     Scramble(index_end, static_cast<uint16_t>(first_position + k), key);
     new_index += index_end;
     index.Append(new_index);

@@ -10,10 +10,12 @@
 #include "common/database_name.h"
 #include "common/job.h"
 #include "common/numeric_value.h"
+#include "common/text_items.h"
 #include "import/database_import.h"
 #include "import/input_text.h"
 #include "import/kx_impor.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 
 namespace kx {
 
@@ -71,11 +73,6 @@ void Take(ImportJobWords& w, int id, const std::string& value) {
   }
 }
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // "B:IN.CSV" (a letter A to H, a colon, a name) is a file of a drive;
 // anything else a path.
 bool IsDriveFile(const std::string& name) {
@@ -125,7 +122,7 @@ int RunImportJob(JobRun& job, std::FILE* err) {
   try {
     held = CountLiveRecords(platform.drives, db, opened.layout, opened.key);
   } catch (const FileError& e) {
-    throw JobFailure(kJobFailed, FileErrorText(e, db + ".INX") + "; nothing was imported");
+    throw JobFailure(kJobFailed, FileErrorText(e, FileSpec(db, kIndexExt)) + "; nothing was imported");
   }
   // Records there are never replaced, nor added to, without a word.
   if (held > 0 && !w.mode) {

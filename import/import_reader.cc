@@ -6,6 +6,7 @@
 
 #include "common/numeric_value.h"
 #include "common/shortest_number.h"
+#include "common/text_items.h"
 
 namespace kx {
 
@@ -33,12 +34,6 @@ size_t ReadQuoted(std::string_view line, size_t open, std::string* value) {
   return std::string_view::npos;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // An optional minus, digits and an optional point with digits, nothing else.
 bool IsPlainNumber(std::string_view text) {
   if (text.starts_with('-')) text.remove_prefix(1);
@@ -61,7 +56,7 @@ bool IsBlankText(std::string_view text) { return text.find_first_not_of(' ') == 
 // A DIF number cell's value: blanks, an optional sign, digits with an
 // optional point and decimals, an optional exponent; or nothing (0).
 bool IsDifNumberText(std::string_view text) {
-  text = Trimmed(text);
+  text = TrimBlanks(text);
   if (text.empty()) return true;
   size_t i = 0;
   if (text[0] == '+' || text[0] == '-') ++i;
@@ -243,7 +238,7 @@ std::string RecordReader::Decode(std::string_view bytes, int line) {
 
 std::string RecordReader::Shown(std::string_view bytes) {
   std::string text = charset_ == TextCharset::kCp437 ? std::string(bytes) : shown_decoder_.Decode(bytes);
-  text = std::string(Trimmed(text));
+  text = std::string(TrimBlanks(text));
   if (text.size() > kShownLength) text = text.substr(0, kShownLength) + "...";
   return text;
 }
@@ -284,11 +279,11 @@ bool RecordReader::PutFittedNumber(int field, std::string_view number, std::stri
   const FieldDef& def = layout_.fields[static_cast<size_t>(field)];
   std::optional<std::string> fitted = FitNumber(number, static_cast<size_t>(def.length), blank_first);
   if (!fitted) {
-    Problem(line, std::string(Trimmed(as_read)) + " does not fit " + def.name + " (" + std::to_string(def.length) +
+    Problem(line, std::string(TrimBlanks(as_read)) + " does not fit " + def.name + " (" + std::to_string(def.length) +
                       " characters)");
     return false;
   }
-  if (Trimmed(*fitted) != Trimmed(number)) changes_.rounded.Add(line, def.name);
+  if (TrimBlanks(*fitted) != TrimBlanks(number)) changes_.rounded.Add(line, def.name);
   Place(layout_, field, *fitted, record->data());
   return true;
 }
@@ -299,7 +294,7 @@ bool RecordReader::PutFittedNumber(int field, std::string_view number, std::stri
 void RecordReader::PutTypedNumber(int field, std::string_view value, int line, std::string* record) {
   const FieldDef& def = layout_.fields[static_cast<size_t>(field)];
   if (value.size() > static_cast<size_t>(def.length)) {
-    const std::string_view trimmed = Trimmed(value);
+    const std::string_view trimmed = TrimBlanks(value);
     if (IsPlainNumber(trimmed)) {
       PutFittedNumber(field, trimmed, trimmed, false, line, record);
       return;
@@ -323,7 +318,7 @@ void RecordReader::PutValue(int field, std::string_view bytes, int line, std::st
   if (typed) {
     PutTypedNumber(field, bytes, line, record);
     // Only a value with a separator in it can read otherwise in its column.
-    if (Trimmed(bytes).find_first_of(".' \"") == std::string_view::npos) return;
+    if (TrimBlanks(bytes).find_first_of(".' \"") == std::string_view::npos) return;
   }
   NumberReadings readings = ReadSpreadsheetNumber(bytes, charset_);
   if (!readings.any()) {

@@ -10,10 +10,12 @@
 #include "common/header_file.h"
 #include "common/numeric_value.h"
 #include "common/open_database.h"
+#include "common/text_items.h"
 #include "import/database_import.h"
 #include "import/import_reader.h"
 #include "platform/database_lock.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 
 namespace kx {
 
@@ -49,14 +51,7 @@ void WriteTitleBox(LineConsole& console) {
 // The answer without blanks around it, letters in upper case (the system's
 // file names are upper case).
 std::string Tidy(std::string_view answer) {
-  const size_t first = answer.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  const size_t last = answer.find_last_not_of(' ');
-  std::string text(answer.substr(first, last - first + 1));
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
+  return UpperCase(TrimBlanks(answer));
 }
 
 // A drive answer ("B" or "B:") and a name make "B:NAME".
@@ -135,7 +130,7 @@ int Impor::Run() {
   db_ = FileSpecOf(Tidy(drive), Tidy(name));
   if (!IsValidDatabaseString(db_)) return Stop(db_ + ": " + FileErrorMessage(err::kBadFileName));
   try {
-    if (!p_.drives.Exists(FileSpec(db_, ".HDR"))) return Stop(HeaderFailure(db_, HeaderStatus::kMissing));
+    if (!p_.drives.Exists(FileSpec(db_, kHeaderExt))) return Stop(HeaderFailure(db_, HeaderStatus::kMissing));
   } catch (const FileError& e) {
     return Stop(FileErrorText(e, db_));
   }
@@ -200,7 +195,7 @@ int Impor::Run() {
     try {
       held = CountLiveRecords(p_.drives, db_, layout, key);
     } catch (const FileError& e) {
-      return Stop(FileErrorText(e, db_ + ".INX") + "; nothing was imported.");
+      return Stop(FileErrorText(e, FileSpec(db_, kIndexExt)) + "; nothing was imported.");
     }
     if (held > 0) {
       console_.WriteLine("");

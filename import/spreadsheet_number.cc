@@ -88,6 +88,8 @@ bool IsCurrencyCode(const std::u32string& text, size_t at) {
   return std::binary_search(std::begin(kCurrencyCodes), std::end(kCurrencyCodes), code);
 }
 
+// Blanks here are every Unicode space a spreadsheet may write around a
+// number (IsBlank), not only " " as in a field's value.
 void TrimBlanks(std::u32string& text) {
   size_t first = 0;
   while (first < text.size() && IsBlank(text[first])) ++first;

@@ -6,11 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/database_name.h"
+#include "common/text_items.h"
 #include "label/label_sheet.h"
 #include "label/list_file.h"
 #include "label/sheet_catalogue.h"
 #include "label/sheet_labels.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 
 namespace kx {
 
@@ -68,10 +71,8 @@ class LabelProgram {
 };
 
 std::optional<long> WholeNumber(std::string_view text) {
-  size_t b = text.find_first_not_of(' ');
-  size_t e = text.find_last_not_of(' ');
-  if (b == std::string_view::npos) return std::nullopt;
-  text = text.substr(b, e - b + 1);
+  text = TrimBlanks(text);
+  if (text.empty()) return std::nullopt;
   size_t i = text[0] == '+' || text[0] == '-' ? 1 : 0;
   if (i == text.size() || text.size() - i > 9) return std::nullopt;
   for (size_t k = i; k < text.size(); ++k) {
@@ -79,19 +80,6 @@ std::optional<long> WholeNumber(std::string_view text) {
   }
   long v = std::stol(std::string(text));
   return v;
-}
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 std::string LineRule() { return std::string(39, '\xB0'); }
@@ -123,12 +111,12 @@ void LabelProgram::ListDrive(char drive) {
     std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
     std::string entry = base + std::string(8 - base.size(), ' ') + "." + ext + std::string(3 - ext.size(), ' ');
     if (row.size() + 14 > 80) {
-      con_.WriteLine(row.substr(0, row.find_last_not_of(' ') + 1));
+      con_.WriteLine(TrimTrailingBlanks(row));
       row.clear();
     }
     row += entry + "  ";
   }
-  if (!row.empty()) con_.WriteLine(row.substr(0, row.find_last_not_of(' ') + 1));
+  if (!row.empty()) con_.WriteLine(TrimTrailingBlanks(row));
 }
 
 void LabelProgram::AskLayout(LabelRequest& request) {
@@ -174,7 +162,7 @@ void LabelProgram::UntilReady(Step step) {
       if (dynamic_cast<const PrintJobRefused*>(&e)) con_.WriteLine(e.what());
       con_.WriteLine("Type 'Q' to stop printing, or");
       con_.WriteLine("Make output device ready, then");
-      if (UpperAscii(Trim(Ask("press [Enter]"))) == "Q") throw PrintingStopped{};
+      if (UpperCase(TrimBlanks(Ask("press [Enter]"))) == "Q") throw PrintingStopped{};
     }
   }
 }
@@ -204,7 +192,7 @@ int LabelProgram::Run() {
   for (const std::string& line : Banner()) con_.WriteLine(line);
   con_.Write("\n\n");
 
-  std::string drive_answer = UpperAscii(Ask("Which drive has Labels list file? "));
+  std::string drive_answer = UpperCase(Ask("Which drive has Labels list file? "));
   char drive = drive_answer.empty() ? ' ' : drive_answer[0];
   con_.WriteLine(LineRule());
   try {
@@ -225,7 +213,7 @@ int LabelProgram::Run() {
     con_.WriteLine("What is the FileName of the");
     con_.WriteLine("  Labels list file? ");
     // File names are kept in upper case by every program of the system.
-    const std::string name = UpperAscii(Trim(Ask("  example:  ONEUP.LST     :")));
+    const std::string name = UpperCase(TrimBlanks(Ask("  example:  ONEUP.LST     :")));
     con_.Write("\n");
     if (name.empty()) return 1;
     const std::string file_spec = std::string(1, drive) + ":" + name;
@@ -235,8 +223,8 @@ int LabelProgram::Run() {
     } catch (const FileError& e) {
       if (name.find('.') == std::string::npos) {
         try {
-          file.emplace(p_.drives.ReadFile(file_spec + ".LST"));
-          request.file = file_spec + ".LST";
+          file.emplace(p_.drives.ReadFile(FileSpec(file_spec, kListExt)));
+          request.file = FileSpec(file_spec, kListExt);
           break;
         } catch (const FileError&) {
         }
@@ -262,7 +250,7 @@ int LabelProgram::Run() {
   con_.WriteLine("Please make your printer ready.");
   for (;;) {
     con_.WriteLine("Type 'L' to print Labels, or");
-    std::string answer = Trim(Ask("type 'A' to get an Alignment pattern:"));
+    std::string answer(TrimBlanks(Ask("type 'A' to get an Alignment pattern:")));
     if (answer == "L" || answer == "l") break;
     if (answer == "A" || answer == "a") {
       LabelRequest alignment = request;

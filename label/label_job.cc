@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "common/database_name.h"
 #include "common/job.h"
 #include "label/kx_label.h"
 #include "label/list_file.h"
 #include "label/sheet_catalogue.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 
 namespace kx {
 
@@ -89,8 +91,8 @@ std::string OpenListFile(const Drives& drives, const std::string& given, std::op
   } catch (const FileError& e) {
     if (given.find('.') == std::string::npos) {
       try {
-        file->emplace(drives.ReadFile(given + ".LST"));
-        return given + ".LST";
+        file->emplace(drives.ReadFile(FileSpec(given, kListExt)));
+        return FileSpec(given, kListExt);
       } catch (const FileError&) {
       }
     }

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "common/text_items.h"
+
 namespace kx {
 
 namespace {
@@ -40,9 +42,8 @@ const std::vector<SheetType>& SheetCatalogue() {
 }
 
 const SheetType* FindSheet(std::string_view name) {
-  const size_t b = name.find_first_not_of(' ');
-  if (b == std::string_view::npos) return nullptr;
-  name = name.substr(b, name.find_last_not_of(' ') - b + 1);
+  name = TrimBlanks(name);
+  if (name.empty()) return nullptr;
   for (const SheetType& sheet : SheetCatalogue()) {
     if (SameName(name, sheet.name)) return &sheet;
     std::string_view aliases = sheet.aliases;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 #include "platform/regular_file.h"
 
 namespace kx {
@@ -25,7 +26,7 @@ constexpr const char* kLockFdVariable = "KX_LOCK_FD";
 // bad name, a drive not ready), which has no lock.
 std::filesystem::path LockPath(const Drives& drives, std::string_view database) {
   try {
-    return drives.Resolve(std::string(database) + ".LCK");
+    return drives.Resolve(std::string(database) + std::string(kLockExt));
   } catch (const FileError&) {
     return {};
   }

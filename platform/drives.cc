@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/fault_injection.h"
+#include "platform/file_extensions.h"
 #include "platform/new_file.h"
 #include "platform/regular_file.h"
 
@@ -104,8 +105,7 @@ std::vector<std::string> Drives::ListFiles(char drive) const {
     std::string name = entry.path().filename().string();
     // A database's lock file and commit record belong to the system, not
     // to the user.
-    const bool system_file = name.size() > 4 && (name.compare(name.size() - 4, 4, ".LCK") == 0 ||
-                                                 name.compare(name.size() - 4, 4, ".CMT") == 0);
+    const bool system_file = HasExtension(name, kLockExt) || HasExtension(name, kCommitRecordExt);
     if (ValidFileName(name) && !system_file && entry.is_regular_file(ec)) names.push_back(name);
   }
   std::sort(names.begin(), names.end());

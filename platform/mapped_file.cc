@@ -12,27 +12,26 @@
 #include "platform/file_error.h"
 #include "platform/live_temp_files.h"
 #include "platform/regular_file.h"
+#include "platform/temp_file.h"
 
 namespace kx {
 
-MappedFile::~MappedFile() {
-  Unmap();
-  if (fd_ >= 0) ::close(fd_);
-}
+MappedFile::~MappedFile() { Close(); }
 
 MappedFile::MappedFile(MappedFile&& other) noexcept { *this = std::move(other); }
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
   if (this != &other) {
-    Unmap();
-    if (fd_ >= 0) ::close(fd_);
+    Close();
     fd_ = other.fd_;
+    live_slot_ = other.live_slot_;
     writable_ = other.writable_;
     record_size_ = other.record_size_;
     map_ = other.map_;
     map_bytes_ = other.map_bytes_;
     mapped_records_ = other.mapped_records_;
     other.fd_ = -1;
+    other.live_slot_ = -1;
     other.map_ = nullptr;
     other.map_bytes_ = 0;
     other.mapped_records_ = 0;
@@ -78,51 +77,13 @@ void MappedFile::OpenReadOnly(const std::filesystem::path& path, size_t record_s
 bool MappedFile::Open(const std::filesystem::path& path, size_t record_size) {
   Close();
   if (record_size == 0) throw FileError(err::kBadRecordNumber);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    // Whatever stands under the name goes first, unless a live run holds
-    // it: the work file is never written through a name that was there
-    // before (a link, or a file with a second name elsewhere).
-    const int old = ::open(path.c_str(), O_RDONLY | kOpenNoFollowNoWait);
-    if (old >= 0) {
-      struct stat st;
-      if (::fstat(old, &st) == 0 && S_ISREG(st.st_mode) && !HoldTempFile(old, path)) {
-        // Held by a live run: its file, not ours. One that went from under
-        // the name in the meantime is tried again.
-        struct stat named;
-        const bool same =
-            ::lstat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino;
-        ::close(old);
-        if (same) return false;
-        continue;
-      }
-      // Removed while held, so a run making the file in this moment finds
-      // it gone and makes its own.
-      const int removed = ::unlink(path.c_str());
-      const int e = errno;
-      ::close(old);
-      if (removed != 0 && e != ENOENT) throw FileError(FileErrorFromErrno(e));
-    } else if (errno == ELOOP || errno == ENXIO || errno == EISDIR) {
-      // A link or a special file planted under the name is removed, never
-      // followed.
-      if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw FileError(err::kBadFileMode);
-    } else if (errno != ENOENT) {
-      throw FileError(FileErrorFromErrno(errno));
-    }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenNoFollowNoWait, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;  // made by another run in the meantime
-      throw FileError(FileErrorFromErrno(errno));
-    }
-    if (!HoldTempFile(fd, path)) {
-      ::close(fd);
-      continue;
-    }
-    fd_ = fd;
-    writable_ = true;
-    record_size_ = record_size;
-    return true;
-  }
-  throw FileError(err::kFileExists);
+  const HeldTempFile made = MakeTempFileInPlace(path);
+  if (made.fd < 0) return false;
+  fd_ = made.fd;
+  live_slot_ = made.slot;
+  writable_ = true;
+  record_size_ = record_size;
+  return true;
 }
 
 void MappedFile::Reserve(int64_t records) {
@@ -179,6 +140,8 @@ void MappedFile::Sync() {
 
 void MappedFile::Close() {
   Unmap();
+  ForgetLiveTempFile(live_slot_);
+  live_slot_ = -1;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   writable_ = false;

@@ -29,11 +29,9 @@ class MappedFile {
   // anything but a regular file).
   void OpenReadOnly(const std::filesystem::path& path, size_t record_size, int64_t max_records);
   // Makes the file anew for reading and writing, as a work file of this
-  // run: it is held (an exclusive flock) until closed. An old file under the
-  // name that no live run holds is removed and a new one created in its
-  // place (exclusively), so nothing is ever written through a name that was
-  // there before; a link or other non-file there is removed, never
-  // followed. Returns false, touching
+  // run, by the temporary-file protocol (temp_file.h, MakeTempFileInPlace):
+  // noted before it is made, held and noted until closed. Closing leaves
+  // the file on the drive; its owner removes it. Returns false, touching
   // nothing, when another live run holds the file. No record is writable
   // until Reserve. Throws FileError.
   bool Open(const std::filesystem::path& path, size_t record_size);
@@ -65,6 +63,7 @@ class MappedFile {
   void Unmap();
 
   int fd_ = -1;
+  int live_slot_ = -1;  // a work file's note for removal on a signal
   bool writable_ = false;
   size_t record_size_ = 0;
   char* map_ = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/file_error.h"
 #include "platform/live_temp_files.h"
 #include "platform/regular_file.h"
+#include "platform/temp_file.h"
 
 namespace kx {
 
@@ -147,26 +148,17 @@ void NewFile::Create(const std::filesystem::path& target, const NewFileOptions& 
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path temp = target;
     temp += mark + RandomSuffix();
-    // Noted before it exists, so a signal the moment it is made removes it.
-    const int slot = NoteLiveTempFile(temp);
     // Only the owner may read it while it is written; it takes its mode
     // when it is complete.
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenNoFollowNoWait, 0600);
-    if (fd >= 0) {
-      // Held from now on, so no other run takes it for stale; one that did
-      // in the moment before has removed it, and another name is made.
-      if (!HoldTempFile(fd, temp)) {
-        ForgetLiveTempFile(slot);
-        ::close(fd);
-        continue;
-      }
-      fd_ = fd;
+    const HeldTempFile made = CreateHeldTempFile(temp, O_WRONLY, 0600);
+    if (made.fd >= 0) {
+      fd_ = made.fd;
       temp_ = temp;
-      live_slot_ = slot;
+      live_slot_ = made.slot;
       return;
     }
+    // A name taken (or a link planted under it): another name is made.
     const int e = errno;
-    ForgetLiveTempFile(slot);
     if (e != EEXIST && e != ELOOP) throw FileError(FileErrorFromErrno(e));
   }
   throw FileError(err::kFileExists);

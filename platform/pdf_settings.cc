@@ -24,6 +24,8 @@ std::string Lower(std::string_view text) {
   return s;
 }
 
+// A settings file may hold tabs and line ends as well as blanks, so this
+// trim takes all four (the programs' own values are blank-filled only).
 std::string_view Trimmed(std::string_view text) {
   const size_t b = text.find_first_not_of(" \t\r\n");
   if (b == std::string_view::npos) return {};

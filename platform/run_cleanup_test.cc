@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mapped_file.h"
 #include "platform/new_file.h"
 
 namespace kx {
@@ -68,6 +69,25 @@ TEST_F(RunCleanupTest, AnEndingSignalRemovesTheRunsTemporaryFilesWithNoConsole) 
     EXPECT_FALSE(WCOREDUMP(status));
     EXPECT_TRUE(Files().empty()) << Files()[0];
   }
+}
+
+// A work file is a temporary file of the run from the moment it is made,
+// with nothing for its owner to note; one closed and left for the next run
+// stays.
+TEST_F(RunCleanupTest, AnEndingSignalRemovesAnOpenWorkFileAndLeavesAClosedOne) {
+  const int status = InChild([&] {
+    InstallRunCleanup();
+    MappedFile left;
+    ASSERT_TRUE(left.Open(dir_ / "LEFT.$$$", 4));
+    left.Close();
+    MappedFile work;
+    ASSERT_TRUE(work.Open(dir_ / "SORTWORK.$$$", 4));
+    work.Reserve(2);
+    ::raise(SIGTERM);
+    ::_exit(99);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(Files(), std::vector<std::string>{"LEFT.$$$"});
 }
 
 TEST_F(RunCleanupTest, HeldSignalsWaitUntilTheGuardedStepIsDone) {

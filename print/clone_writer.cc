@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/database_name.h"
+#include "common/end_markers.h"
 #include "common/header_file.h"
 #include "common/numeric_value.h"
+#include "common/text_items.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 
 namespace kx {
 
@@ -13,12 +17,6 @@ namespace {
 
 std::string BlanksName(int n) { return ">" + NumberText(n); }
 
-std::string Trimmed(std::string_view value) {
-  const size_t first = value.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  const size_t last = value.find_last_not_of(' ');
-  return std::string(value.substr(first, last - first + 1));
-}
 
 }  // namespace
 
@@ -80,7 +78,7 @@ std::string CloneValue(const FieldDef& field, std::string_view value, int new_le
   const std::string old = FitToLength(value, field.length);
   if (!IsNumericField(field.name)) return FitToLength(old, new_length);
   if (new_length >= field.length) return FitToLength(RightAligned(old), new_length);
-  const std::string digits = Trimmed(old);
+  const std::string digits(TrimBlanks(old));
   if (static_cast<int>(digits.size()) > new_length) return std::string(static_cast<size_t>(new_length), '*');
   return std::string(static_cast<size_t>(new_length) - digits.size(), ' ') + digits;
 }
@@ -120,7 +118,7 @@ std::string CloneRecord(const ReportFormat& format, const std::vector<FieldDef>&
 CloneDevice::CloneDevice(const Drives& drives, std::string database, std::optional<mode_t> most_open)
     : database_(std::move(database)), options_{.most_open = most_open} {
   commit_ = std::make_unique<DatabaseCommit>(drives, database_);
-  data_ = &commit_->Replace(database_ + ".DTA", options_);
+  data_ = &commit_->Replace(FileSpec(database_, kDataExt), options_);
 }
 
 void CloneDevice::Write(std::string_view bytes) {
@@ -136,15 +134,15 @@ void CloneDevice::Close() {
 
 void CloneDevice::Finish(const std::vector<FieldDef>& fields, const ScrambleKey& key) {
   if (!commit_) throw FileError(err::kDeviceIoError);
-  std::string empty_index(kNewIndexBytes, '\\');
+  std::string empty_index(kCloneEndBackslashes, kEndMark);
   Scramble(empty_index, 1, key);
   // The commit's order, recorded as C.CMT: R C.DTA, R C.INX, D C.KEY, R
   // C.HDR last. Until the clone is whole no database of that name is seen
   // as new, and none is left half replaced; smart keys of a database it
   // replaces go with it.
-  commit_->Replace(database_ + ".INX", options_).Append(empty_index + "\r\n");
-  commit_->Remove(database_ + ".KEY");
-  commit_->Replace(database_ + ".HDR", options_).Append(FormatHeader(fields, key));
+  commit_->Replace(FileSpec(database_, kIndexExt), options_).Append(empty_index + "\r\n");
+  commit_->Remove(FileSpec(database_, kKeyExt));
+  commit_->Replace(FileSpec(database_, kHeaderExt), options_).Append(FormatHeader(fields, key));
   data_ = nullptr;
   commit_->Commit();
   commit_.reset();

@@ -8,6 +8,7 @@
 #include "common/console_input.h"
 #include "common/numeric_value.h"
 #include "common/open_database.h"
+#include "common/program.h"
 #include "common/screen.h"
 #include "platform/database_lock.h"
 #include "platform/file_error.h"
@@ -77,7 +78,7 @@ ProgramExit PrintProgram::Run() {
       try {
         ReportCycle();
       } catch (const EscapePressed&) {
-        if (!s_.first_question_answered) return HandOver("KX-BASE", "KX-Base");
+        if (!s_.first_question_answered) return HandOver(kBaseProgram, "KX-Base");
         // The cycle is abandoned wherever it stood.
         s_.console.set_attr(NormalAttr(s_.ctx.foreground, s_.ctx.background));
       }
@@ -91,8 +92,8 @@ ProgramExit PrintProgram::Run() {
         }
       }
       switch (choice) {
-        case 'S': return HandOver("KX-SORT", "KX-SORT");
-        case 'F': return HandOver("KX-BASE", "KX-BASE");
+        case 'S': return HandOver(kSortProgram, "KX-SORT");
+        case 'F': return HandOver(kBaseProgram, "KX-BASE");
         case 'Q':
           s_.index_file.Close();
           s_.data_file.Close();

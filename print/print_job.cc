@@ -14,7 +14,9 @@
 #include "common/job.h"
 #include "common/open_database.h"
 #include "common/printer_control.h"
+#include "common/text_items.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 #include "platform/printer.h"
 #include "platform/text_charset.h"
 #include "print/kx_print.h"
@@ -79,11 +81,6 @@ const std::vector<JobOption> kOptions = {
     {"output", true, kOutput},     {"clone", true, kClone},       {"length", true, kLength},
     {"new-code-file", true, kNewCodeFile},
 };
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // A criterion as the command line gives it; its field is looked up once
 // the database is open.
@@ -388,7 +385,7 @@ std::string Summary(const PrintRequest& r, const ReportOutput& o) {
   if (r.kind == PrintKind::kClone) return r.output_name + ": " + of + " cloned; sort it before use";
   std::string where = "standard output";
   if (r.output == OutputKind::kPrinter) where = "printer";
-  if (r.output == OutputKind::kDisk) where = r.output_name + ".LST";
+  if (r.output == OutputKind::kDisk) where = FileSpec(r.output_name, kListExt);
   if (r.kind == PrintKind::kLabels) {
     return where + ": " + Plural(o.printed, "label", "labels") + " of " + Plural(o.examined, "record", "records");
   }
@@ -442,7 +439,7 @@ int RunPrintJob(JobRun& job) {
     const bool clone = request.kind == PrintKind::kClone;
     std::string where = "standard output";
     if (request.output == OutputKind::kPrinter) where = "the printer";
-    if (request.output == OutputKind::kDisk) where = request.output_name + (clone ? ".DTA" : ".LST");
+    if (request.output == OutputKind::kDisk) where = FileSpec(request.output_name, clone ? kDataExt : kListExt);
     // A printer that refused the job says why in words of its own.
     std::string message = dynamic_cast<const PrintJobRefused*>(&e) != nullptr ? e.what() : FileErrorText(e, where);
     if (request.output == OutputKind::kDisk) message += clone ? "; no clone was made" : "; nothing was written";

@@ -1,6 +1,8 @@
 #include "print/print_session.h"
 
+#include "common/database_name.h"
 #include "common/screen.h"
+#include "platform/file_extensions.h"
 #include "platform/mapped_file.h"
 
 namespace kx {
@@ -17,12 +19,12 @@ void PrintSession::LoadIndex(bool count_records) {
       static_cast<size_t>(2 * layout.entry_size + 4 * layout.record_length + 20 * layout.field_count() + 3000);
   cache.Make(platform.memory_budget, reserve, layout.entry_size);
   WriteAt(console, 12, width() / 2 - 14, "Loading " + ctx.database + " index...");
-  index_file.OpenReadOnly(platform.drives, ctx.database, ".INX", static_cast<size_t>(layout.entry_size), key);
+  index_file.OpenReadOnly(platform.drives, ctx.database, kIndexExt, static_cast<size_t>(layout.entry_size), key);
   cached_entries = 0;
   // The entries come from one read-only mapping of the file, not from a
   // system call each.
   MappedFile entries;
-  entries.OpenReadOnly(platform.drives.Resolve(ctx.database + ".INX"), static_cast<size_t>(layout.entry_size),
+  entries.OpenReadOnly(platform.drives.Resolve(FileSpec(ctx.database, kIndexExt)), static_cast<size_t>(layout.entry_size),
                        kMaxRecords);
   std::string entry(static_cast<size_t>(layout.entry_size), '\0');
   int p = 1;
@@ -38,7 +40,7 @@ void PrintSession::LoadIndex(bool count_records) {
     }
   }
   if (count_records) record_count = p - 1;
-  data_file.OpenReadOnly(platform.drives, ctx.database, ".DTA", static_cast<size_t>(layout.record_size()), key);
+  data_file.OpenReadOnly(platform.drives, ctx.database, kDataExt, static_cast<size_t>(layout.record_size()), key);
 }
 
 std::string PrintSession::IndexEntry(int position) const {

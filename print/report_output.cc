@@ -8,10 +8,12 @@
 #include <string_view>
 
 #include "common/database_name.h"
+#include "common/end_markers.h"
 #include "common/form_position.h"
 #include "common/numeric_value.h"
 #include "common/screen.h"
 #include "platform/file_error.h"
+#include "platform/file_extensions.h"
 #include "platform/mapped_file.h"
 #include "platform/text_charset.h"
 #include "print/format_definition.h"
@@ -56,8 +58,8 @@ class RecordSource {
         values_(s.layout.fields.size()),
         used_(FieldsUsed(request, s.layout.fields.size())) {
     try {
-      data_.OpenReadOnly(s.platform.drives.Resolve(s.ctx.database + ".DTA"), record_.size(), kMaxRecords + 1);
-      index_.OpenReadOnly(s.platform.drives.Resolve(s.ctx.database + ".INX"),
+      data_.OpenReadOnly(s.platform.drives.Resolve(FileSpec(s.ctx.database, kDataExt)), record_.size(), kMaxRecords + 1);
+      index_.OpenReadOnly(s.platform.drives.Resolve(FileSpec(s.ctx.database, kIndexExt)),
                           static_cast<size_t>(s.layout.entry_size), kMaxRecords + 1);
       mapped_ = true;
     } catch (const FileError&) {
@@ -349,7 +351,7 @@ void Run::WriteTotals() {
 void FinishClone(PrintSession& s, const PrintRequest& request, ReportOutput& o) {
   LineOutput& out = *o.out;
   out.set_line_end("\r\n");
-  out.Write(std::string(kNewIndexBytes, '\\'));
+  out.Write(std::string(kCloneEndBackslashes, '\\'));
   out.EndRecordLine();
   const std::string name = o.clone_files->database().substr(2);
   try {
@@ -377,7 +379,7 @@ void OpenOutput(PrintSession& s, const PrintRequest& request, ReportOutput& o) {
   // What is made from the database is never more open than its data.
   std::optional<mode_t> most_open;
   try {
-    most_open = s.platform.drives.FileMode(FileSpec(s.ctx.database, ".DTA"));
+    most_open = s.platform.drives.FileMode(FileSpec(s.ctx.database, kDataExt));
   } catch (const FileError&) {
   }
   switch (request.output) {
@@ -402,12 +404,12 @@ void OpenOutput(PrintSession& s, const PrintRequest& request, ReportOutput& o) {
       break;
     case OutputKind::kDisk: {
       if (request.kind == PrintKind::kClone) {
-        o.file = request.output_name + ".DTA";
+        o.file = FileSpec(request.output_name, kDataExt);
         auto files = std::make_unique<CloneDevice>(s.platform.drives, request.output_name, most_open);
         o.clone_files = files.get();
         o.device = std::move(files);
       } else {
-        o.file = request.output_name + ".LST";
+        o.file = FileSpec(request.output_name, kListExt);
         // A scrambled list file is bytes, not text.
         o.device = std::make_unique<DiskFileDevice>(s.platform.drives.Resolve(o.file),
                                                     protected_name ? TextCharset::kCp437 : s.platform.text_charset,

@@ -5,9 +5,10 @@
 
 #include "common/database_commit.h"
 #include "common/database_name.h"
+#include "common/end_markers.h"
 #include "common/scrambler.h"
 #include "platform/file_error.h"
-#include "platform/live_temp_files.h"
+#include "platform/file_extensions.h"
 #include "sort/index_writer.h"
 #include "sort/key_store.h"
 #include "sort/shell_sort.h"
@@ -47,7 +48,6 @@ bool SortWorkArea::Open(const Drives& drives, char drive, int key_length) {
   const std::filesystem::path path = drives.Resolve(name);
   if (!file_.Open(path, static_cast<size_t>(key_length))) return false;
   name_ = name;
-  slot_ = NoteLiveTempFile(path);
   return true;
 }
 
@@ -63,8 +63,6 @@ void SortWorkArea::Remove(const Drives& drives) {
 }
 
 void SortWorkArea::Close() {
-  ForgetLiveTempFile(slot_);
-  slot_ = -1;
   file_.Close();
   name_.clear();
 }
@@ -72,7 +70,7 @@ void SortWorkArea::Close() {
 void WriteSortIndex(const Drives& drives, std::string_view db, std::string_view index) {
   // A commit of one step, R DB.INX: a single rename, which needs no record.
   DatabaseCommit commit(drives, std::string(db));
-  commit.Replace(FileSpec(db, ".INX")).Append(index);
+  commit.Replace(FileSpec(db, kIndexExt)).Append(index);
   commit.Commit();
 }
 
@@ -110,7 +108,7 @@ SortOutcome SortDatabase(Platform& platform, const OpenedDatabase& database, con
     }
 
     const StorePlan plan = PlanKeyStore(platform.memory_budget, key_length);
-    data.OpenReadOnly(platform.drives.Resolve(FileSpec(database.db, ".DTA")), static_cast<size_t>(layout.record_size()),
+    data.OpenReadOnly(platform.drives.Resolve(FileSpec(database.db, kDataExt)), static_cast<size_t>(layout.record_size()),
                       kMaxRecords);
     KeyStore store(plan, work.file(), /*mask_work_file=*/scramble_key.active);
 
@@ -130,7 +128,7 @@ SortOutcome SortDatabase(Platform& platform, const OpenedDatabase& database, con
         break;
       }
       const char* plain = PlainRecord(data, r, scramble_key, record.data());
-      if (plain[0] == '\\') {
+      if (plain[0] == kEndMark) {
         n = r - 1;
         break;
       }

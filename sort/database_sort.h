@@ -50,9 +50,10 @@ struct SortKeyLookup {
 };
 SortKeyLookup LookUpSortKey(const Layout& layout, std::string_view answer);
 
-// The work file of a sort run: SORTWORK.$$$ on the work drive, held by the
-// run while it is open (another run's live work file is "in use") and noted
-// for removal when the run is ended by a signal.
+// The work file of a sort run: SORTWORK.$$$ on the work drive, a temporary
+// file of the run (platform/temp_file.h): noted before it is made, held while
+// it is open (another run's live work file is "in use"), removed by the run
+// and by the run's clean-up on a signal.
 class SortWorkArea {
  public:
   SortWorkArea() = default;
@@ -78,7 +79,6 @@ class SortWorkArea {
  private:
   MappedFile file_;
   std::string name_;
-  int slot_ = -1;  // its note for removal on a signal
 };
 
 // What the run is doing, for the caller to show.

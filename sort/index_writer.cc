@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/end_markers.h"
 #include "sort/sort_key.h"
 
 namespace kx {
@@ -62,8 +63,7 @@ std::string BuildSortedIndex(const KeyStore& store, int n, std::string_view plai
   }
   if (batch > 0 && on_batch) on_batch(n + 2);
 
-  std::string end_marker = "\\\\\\" + std::string(entry_size > 3 ? entry_size - 3 : 0, ' ');
-  end_marker.resize(entry_size);
+  std::string end_marker = SortIndexEndMarker(entry_size);
   Scramble(end_marker, static_cast<uint16_t>(written + 1), key);
   index += end_marker;
   return index;

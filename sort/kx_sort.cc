@@ -14,7 +14,9 @@
 #include "common/job.h"
 #include "common/numeric_value.h"
 #include "common/open_database.h"
+#include "common/program.h"
 #include "common/screen.h"
+#include "common/text_items.h"
 #include "platform/database_lock.h"
 #include "platform/file_error.h"
 #include "platform/text_charset.h"
@@ -42,8 +44,6 @@ const ProgramInfo kKxSortInfo{
 };
 
 namespace {
-
-constexpr char kProgramName[] = "KX-SORT";
 
 InputStyle SortInputStyle() {
   InputStyle style;
@@ -266,7 +266,7 @@ void SortProgram::CleanUp() { work_.Remove(platform_.drives); }
 ProgramExit SortProgram::Restart() {
   // The work file is left for the next complete run, which reuses it.
   work_.Close();
-  return ProgramExit{.target = kProgramName};
+  return ProgramExit{.target = kSortProgram};
 }
 
 ProgramExit SortProgram::HandOver() {
@@ -276,7 +276,7 @@ ProgramExit SortProgram::HandOver() {
       char choice =
           input_.Ask(InputRequest{"(F)KX-Base (L)KX-Print (Q)Quit. F,L,Q:", "FFffLLllQQqq", 101, true})[0];
       if (choice == 'Q') return ProgramExit{};
-      const std::string target = choice == 'F' ? "KX-BASE" : "KX-PRINT";
+      const std::string target = choice == 'F' ? kBaseProgram : kPrintProgram;
       ctx_.record_length = static_cast<int16_t>(-std::abs(static_cast<int>(ctx_.record_length)));
       WriteAt(console_, 13, centre_ - 13, "Transferring to " + target + "...");
       return ProgramExit{.target = target};
@@ -307,11 +307,6 @@ class JobSortSteps : public SortSteps {
   JobRun& job_;
   std::string db_;
 };
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // "NAME, CITY, AMOUNT#": the field names as the user sees them.
 std::string FieldNames(const Layout& layout, TextCharset charset) {

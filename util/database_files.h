@@ -13,15 +13,10 @@
 #include "common/field_layout.h"
 #include "common/scrambler.h"
 #include "platform/drives.h"
+#include "platform/file_extensions.h"
 #include "platform/new_file.h"
 
 namespace kx {
-
-// The extensions of a database's files.
-inline constexpr std::string_view kHeaderExt = ".HDR";
-inline constexpr std::string_view kIndexExt = ".INX";
-inline constexpr std::string_view kDataExt = ".DTA";
-inline constexpr std::string_view kKeyExt = ".KEY";
 
 // A database exists when its header exists. A drive that is not ready or a
 // name the drives refuse counts as no database.

@@ -4,6 +4,8 @@
 
 #include "common/database_commit.h"
 #include "common/database_name.h"
+#include "common/end_markers.h"
+#include "platform/file_extensions.h"
 #include "platform/new_file.h"
 #include "platform/random_file.h"
 #include "util/database_files.h"
@@ -34,9 +36,7 @@ void DatabaseMerge::AddEntry(const char* plain_record, int number) {
 }
 
 std::string DatabaseMerge::UtilityEndMarker() const {
-  std::string marker(record_size_, ' ');
-  marker.replace(0, 2, "\\^", 0, std::min<size_t>(2, record_size_));
-  return marker;
+  return MergeEndMarker(record_size_);
 }
 
 int DatabaseMerge::LocateEnd() {
@@ -103,7 +103,7 @@ int DatabaseMerge::Append(int per_batch, NewFile& data) {
     for (int i = 0; i < read; ++i) {
       char* record = batch.data() + static_cast<size_t>(i) * record_size_;
       Unscramble(record, record_size_, static_cast<uint16_t>(q + i), key_);
-      if (record[0] != '\\') ++appended;
+      if (record[0] != kEndMark) ++appended;
       AddEntry(record, p + i);
       Scramble(record, record_size_, static_cast<uint16_t>(p + i), key_);
     }

@@ -8,7 +8,9 @@
 #include "common/database_name.h"
 #include "common/numeric_value.h"
 #include "common/open_database.h"
+#include "common/program.h"
 #include "common/screen.h"
+#include "common/text_items.h"
 #include "util/commands.h"
 #include "util/database_files.h"
 #include "util/util_session.h"
@@ -78,14 +80,14 @@ Choice ShowMenu(UtilSession& s) {
 ProgramExit ToExport(UtilSession& s) {
   ClearScreen(s.console);
   WriteAt(s.console, 12, s.centre - 13, "Transferring to KX-Expor...");
-  return ProgramExit{.target = "KX-EXPOR", .pass_context = false};
+  return ProgramExit{.target = kExportProgram, .pass_context = false};
 }
 
 ProgramExit ToBase(UtilSession& s) {
   ClearScreen(s.console);
   s.ctx.record_length = -1;
   WriteAt(s.console, 12, s.centre - 13, "Transferring to KX-Base ...");
-  return ProgramExit{.target = "KX-BASE"};
+  return ProgramExit{.target = kBaseProgram};
 }
 
 }  // namespace
@@ -124,11 +126,6 @@ ProgramExit RunKxUtil(Platform& platform, ChainContext& context) {
 }
 
 namespace {
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string Records(int count) { return GroupedCount(count) + (count == 1 ? " record" : " records"); }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/end_markers.h"
 #include "platform/file_error.h"
 
 namespace kx {
@@ -20,7 +21,7 @@ bool IsStoredEndMarker(const char* record, int64_t number, const ScrambleKey& ke
   // the running step depends only on the bytes before it.
   char first = record[0];
   Unscramble(&first, 1, static_cast<uint16_t>(number), key);
-  return first == '\\';
+  return first == kEndMark;
 }
 
 void RecordBatchReader::Open(const std::filesystem::path& path, size_t record_size, const ScrambleKey& key,
