@@ -7,6 +7,7 @@
 #include "common/numeric_value.h"
 #include "common/screen.h"
 #include "platform/file_error.h"
+#include "print/item_value.h"
 #include "print/record_walk.h"
 #include "print/report_output.h"
 
@@ -97,13 +98,8 @@ std::string CloneRecord(const ReportFormat& format, const std::vector<FieldDef>&
       case ItemKind::kField: {
         const size_t i = static_cast<size_t>(item.number - 1);
         if (item.number < 1 || i >= fields.size()) break;
-        const std::string value = i < values.size() ? values[i] : std::string();
-        if (IsNumericField(fields[i].name)) {
-          const double v = NumericValue(RightAligned(FitToLength(value, fields[i].length)));
-          totals.field_total[i + 1] += v;
-          totals.field_subtotal[i + 1] += v;
-        }
-        record += CloneValue(fields[i], value, new_lengths[i]);
+        const std::string_view value = i < values.size() ? std::string_view(values[i]) : std::string_view();
+        record += CloneValue(fields[i], FieldItemValue(fields, i, value, totals), new_lengths[i]);
         break;
       }
       case ItemKind::kText: record += item.text; break;
