@@ -10,6 +10,9 @@ namespace kx {
 
 namespace {
 
+// The row of the run's screen that tells how to stop it.
+constexpr int kEscapeHintRow = 22;
+
 // The records of a run, each read once in index order. The data file and
 // the index entries beyond the cache are read through read-only mappings,
 // so that a record costs no system call; where a file cannot be mapped the
@@ -100,6 +103,10 @@ void BeginRun(PrintSession& s, ReportOutput& o) {
   o.examined = 0;
   o.printed = 0;
   o.stopped = false;
+  ShowRunScreen(s);
+}
+
+void ShowRunScreen(PrintSession& s) {
   ClearScreen(s.console);
   WriteAt(s.console, kEscapeHintRow, 1, "press [Esc] to stop");
   s.console.Locate(1, 1);

@@ -18,12 +18,11 @@
 
 namespace kx {
 
-// The row of the run's screen that tells how to stop it.
-inline constexpr int kEscapeHintRow = 22;
-
-// Zeroes the counts of `output` and shows the run's screen, the cursor at
-// the top.
+// Zeroes the counts of `output` and shows the run's screen.
 void BeginRun(PrintSession& s, ReportOutput& output);
+
+// The run's screen: cleared, the hint how to stop it, the cursor at the top.
+void ShowRunScreen(PrintSession& s);
 
 // Calls `visit` with the field values of each record the request selects, in
 // index order, and the record's index position; counts the records examined

@@ -120,9 +120,7 @@ void ReportWriter::BeginPage() {
     o_.page = 2;
     return;
   }
-  ClearScreen(s_.console);
-  WriteAt(s_.console, kEscapeHintRow, 1, "press [Esc] to stop");
-  s_.console.Locate(1, 1);
+  ShowRunScreen(s_);
   if (paged()) {
     out_.Write(std::string(static_cast<size_t>(title_column), ' ') + format_.title);
     out_.EndLine();
