@@ -29,7 +29,11 @@ void Confirm(BaseSession& s, int position, bool any_key_read) {
       con.NewLine();
     }
     ShowForm(s, s.record_buffer);
-    std::string answer = s.input.Ask(InputRequest{"Is this OK? Y,N,or X(to stop asking)", "YYyyNNnnXXxx", 101, true});
+    std::string answer = s.input.Ask(InputRequest{.prompt = "Is this OK? Y,N,or X(to stop asking)",
+                                                  .allowed = "YYyyNNnnXXxx",
+                                                  .min = 1,
+                                                  .max = 1,
+                                                  .upper = true});
     if (answer == "X") s.stop_asking = true;
     if (answer != "N") return;
     s.current_position = position;

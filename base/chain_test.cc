@@ -97,7 +97,8 @@ ProgramFunction StandInSort(SortSeen& seen) {
     seen.context = context;
     seen.screen_width = platform.console.width();
     ConsoleInput input(platform.console, context.pending_keys, context.smart_keys);
-    seen.answer = input.Ask(InputRequest{"Sort on which field:", std::string(kAnyCharacter), 12});
+    seen.answer =
+        input.Ask(InputRequest{.prompt = "Sort on which field:", .allowed = std::string(kAnyCharacter), .max = 12});
     context.record_length = static_cast<int16_t>(-std::abs(context.record_length));
     return ProgramExit{.target = "KX-BASE"};
   };

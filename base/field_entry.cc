@@ -50,7 +50,8 @@ std::string EnterField(BaseSession& s, int field) {
     return *automatic;
   }
 
-  std::string answer = s.input.InPlace(InputRequest{"", FieldCharacters(def.name), def.length});
+  std::string answer =
+      s.input.InPlace(InputRequest{.prompt = "", .allowed = FieldCharacters(def.name), .max = def.length});
   if (IsDittoMark(answer)) {
     // The earlier value stays; before any record it is empty and becomes blanks.
     value = FitToLength(value, def.length);

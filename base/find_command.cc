@@ -90,7 +90,8 @@ void FindCommand(BaseSession& s) {
     }
     const FieldDef& def = s.layout.fields[static_cast<size_t>(field - 1)];
     WriteAt(con, 24, 1, ">xxx(scan full field)  ?xxx(soundex)");
-    std::string answer = s.input.Ask(InputRequest{"Look for:", std::string(kAnyCharacter), 100 + def.length, true});
+    std::string answer = s.input.Ask(InputRequest{
+        .prompt = "Look for:", .allowed = std::string(kAnyCharacter), .min = 1, .max = def.length, .upper = true});
     Search search = MakeSearch(field, answer);
 
     for (;;) {

@@ -214,7 +214,8 @@ Step KxBase::DefineDatabase() {
     for (;;) {
       if (fields.empty()) con.Write("KEY ");
       con.Write("FIELD NAME:");
-      std::string field_name = s_.input.InPlace(InputRequest{"", std::string(kFieldNameChars), 12});
+      std::string field_name =
+          s_.input.InPlace(InputRequest{.prompt = "", .allowed = std::string(kFieldNameChars), .max = 12});
       con.NewLine();
       if (field_name.empty()) {
         if (!fields.empty()) break;
@@ -225,7 +226,8 @@ Step KxBase::DefineDatabase() {
       int length = 0;
       for (;;) {
         con.Write(" FIELD LENGTH:");
-        length = static_cast<int>(NumericValue(s_.input.InPlace(InputRequest{"", "09", 102})));
+        length = static_cast<int>(
+            NumericValue(s_.input.InPlace(InputRequest{.prompt = "", .allowed = "09", .min = 1, .max = 2})));
         con.NewLine();
         bool second_column = fields.size() + 1 >= 22;
         bool too_wide = length > 25 && (second_column || s_.width() < 80);
@@ -360,7 +362,8 @@ Step KxBase::Menu() {
         "[F9]  alter a Field NAMe", "[F10] END or change database", " KEY  set up the smart KEYs"};
     for (int i = 0; i < 11; ++i) WriteAt(con, 5 + i, s_.width() / 2 - 15, kMenuLines[i]);
 
-    s_.command_word = s_.input.Ask(InputRequest{"Your Command:", "AYay", 303, true});
+    s_.command_word =
+        s_.input.Ask(InputRequest{.prompt = "Your Command:", .allowed = "AYay", .min = 3, .max = 3, .upper = true});
     const std::string& w = s_.command_word;
     if (s_.read_only && (w == "ADD" || w == "MOD" || w == "DEL" || w == "NAM" || w == "KEY" || w == "SOR")) {
       // Nothing of a database that can only be read is changed.

@@ -76,7 +76,8 @@ void KeysCommand(BaseSession& s) {
     WriteAt(con, 24, 1, "New Value for (Alt)" + answer);
     ShowOnRow(con, kScreenRows, 1, key);
     con.Locate(kScreenRows, 1);
-    key = s.input.InPlace(InputRequest{"", std::string(kSmartKeyCharacters), s.width() - 5});
+    key =
+        s.input.InPlace(InputRequest{.prompt = "", .allowed = std::string(kSmartKeyCharacters), .max = s.width() - 5});
     s.smart_keys_changed = true;
   }
 }

@@ -43,7 +43,8 @@ int AskSelection(BaseSession& s) {
   const int key_length = s.layout.fields[0].length;
   for (;;) {
     WriteAt(con, 24, 1, kSelectionHelp);
-    std::string answer = s.input.Ask(InputRequest{"", std::string(kAnyCharacter), std::max(key_length, 5)});
+    std::string answer =
+        s.input.Ask(InputRequest{.prompt = "", .allowed = std::string(kAnyCharacter), .max = std::max(key_length, 5)});
     if (answer.empty()) return 0;
 
     const int n = s.record_count;

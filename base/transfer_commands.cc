@@ -47,7 +47,8 @@ void UtilitiesCommand(BaseSession& s) {
       "4. Export a database",        "5. Merge 2 databases", "6. Return to KX-Base program"};
   for (int i = 0; i < 6; ++i) WriteAt(con, 5 + 2 * i, col, kChoices[i]);
 
-  const std::string choice = s.input.Ask(InputRequest{"Select a number:", "16", 101});
+  const std::string choice =
+      s.input.Ask(InputRequest{.prompt = "Select a number:", .allowed = "16", .min = 1, .max = 1});
   if (choice == "4") {
     Transfer(s, kExportProgram);
   } else if (choice == "1" || choice == "2" || choice == "3" || choice == "5") {
@@ -57,8 +58,8 @@ void UtilitiesCommand(BaseSession& s) {
 }
 
 void EndCommand(BaseSession& s) {
-  const std::string answer =
-      s.input.Ask(InputRequest{"Quit,Change file,or Resume?(Q,C,R):", "QQqqCCccRRrr", 101, true});
+  const std::string answer = s.input.Ask(InputRequest{
+      .prompt = "Quit,Change file,or Resume?(Q,C,R):", .allowed = "QQqqCCccRRrr", .min = 1, .max = 1, .upper = true});
   if (answer == "R") return;
   SaveSmartKeys(s);
   if (answer == "Q") {

@@ -1,5 +1,7 @@
 #include "common/console_input.h"
 
+#include <algorithm>
+
 #include "common/screen.h"
 #include "common/text_items.h"
 
@@ -37,8 +39,8 @@ int ConsoleInput::NextKey() {
 }
 
 std::string ConsoleInput::InPlace(const InputRequest& request) {
-  const size_t minimum = static_cast<size_t>(request.size / 100);
-  const size_t maximum = static_cast<size_t>(request.size % 100);
+  const size_t minimum = static_cast<size_t>(std::max(request.min, 0));
+  const size_t maximum = static_cast<size_t>(std::clamp(request.max, 0, 99));
   std::string answer;
 
   const int start_row = console_.cursor_row(), start_col = console_.cursor_col();
@@ -136,26 +138,27 @@ std::string ConsoleInput::Ask(const InputRequest& request) {
   return answer;
 }
 
-std::string ConsoleInput::AskWithPause(std::string_view prompt, std::string allowed, int size, bool upper) {
-  return Ask(InputRequest{std::string(prompt) + style.pause_text, std::move(allowed), size, upper});
+std::string ConsoleInput::AskWithPause(std::string_view prompt, std::string allowed, int max, bool upper) {
+  return Ask(InputRequest{
+      .prompt = std::string(prompt) + style.pause_text, .allowed = std::move(allowed), .max = max, .upper = upper});
 }
 
 void ConsoleInput::Message(std::string_view text) { AskWithPause(text, std::string(kNoCharacter), 1); }
 
 char ConsoleInput::AskYesNo(std::string_view prompt) {
-  return Ask(InputRequest{std::string(prompt), "YYyyNNnn", 101, true})[0];
+  return Ask(InputRequest{.prompt = std::string(prompt), .allowed = "YYyyNNnn", .min = 1, .max = 1, .upper = true})[0];
 }
 
 char ConsoleInput::AskDrive(std::string_view prompt) {
-  return Ask(InputRequest{std::string(prompt), "AHah", 101, true})[0];
+  return Ask(InputRequest{.prompt = std::string(prompt), .allowed = "AHah", .min = 1, .max = 1, .upper = true})[0];
 }
 
 std::string ConsoleInput::AskDatabaseName(std::string_view prompt) {
-  return Ask(InputRequest{std::string(prompt), "azAZ09!!", 108, true});
+  return Ask(InputRequest{.prompt = std::string(prompt), .allowed = "azAZ09!!", .min = 1, .max = 8, .upper = true});
 }
 
 std::string ConsoleInput::AskFieldName(std::string_view prompt) {
-  return Ask(InputRequest{std::string(prompt), std::string(kAnyCharacter), 12, false});
+  return Ask(InputRequest{.prompt = std::string(prompt), .allowed = std::string(kAnyCharacter), .max = 12});
 }
 
 bool EscapeWaiting(Console& console) {

@@ -26,8 +26,10 @@ struct InputRequest {
   // Pairs of characters (low, high); a character is allowed when it lies in
   // one of the pairs.
   std::string allowed;
-  // Minimum length * 100 + maximum length (at most 99).
-  int size = 0;
+  // The shortest answer Enter takes (a shorter one beeps) and the longest
+  // that can be typed, which is also the width of the field (at most 99).
+  int min = 0;
+  int max = 0;
   bool upper = false;  // upper-case a..z of the answer (prompt-line questions)
 };
 
@@ -71,8 +73,9 @@ class ConsoleInput {
   std::string InPlace(const InputRequest& request);
   // Asks on the prompt line (row 25).
   std::string Ask(const InputRequest& request);
-  // Asks with the pause text appended to the prompt.
-  std::string AskWithPause(std::string_view prompt, std::string allowed, int size, bool upper = false);
+  // Asks with the pause text appended to the prompt; an empty answer is
+  // taken.
+  std::string AskWithPause(std::string_view prompt, std::string allowed, int max, bool upper = false);
   // Shows a text with the pause text and waits for Enter (or Escape); any
   // other key beeps. Asks for an answer of no character.
   void Message(std::string_view text);

@@ -24,10 +24,11 @@ struct Case {
 };
 
 TEST(ConsoleInput, AnswersAndBeeps) {
-  const InputRequest yes_no{"Q?", "YYyyNNnn", 101, true};
-  const InputRequest message{"Done Press [ENTER]:", std::string(kNoCharacter), 1};
-  const InputRequest name{"Name:", "azAZ09!!", 108, true};
-  const InputRequest free_text{"", std::string(kAnyCharacter), 5};
+  const InputRequest yes_no{.prompt = "Q?", .allowed = "YYyyNNnn", .min = 1, .max = 1, .upper = true};
+  const InputRequest message{.prompt = "Done Press [ENTER]:", .allowed = std::string(kNoCharacter), .max = 1};
+  const InputRequest name{.prompt = "Name:", .allowed = "azAZ09!!", .min = 1, .max = 8, .upper = true};
+  const InputRequest free_text{.prompt = "", .allowed = std::string(kAnyCharacter), .max = 5};
+  const InputRequest command{.prompt = "Your Command:", .allowed = "AYay", .min = 3, .max = 3, .upper = true};
   Case cases[] = {
       {"yes/no takes y and upper-cases it", yes_no, "y{ENTER}", "", "Y", 0},
       {"a second character beeps", yes_no, "yn{ENTER}", "", "Y", 1},
@@ -37,6 +38,7 @@ TEST(ConsoleInput, AnswersAndBeeps) {
       {"backspace on empty beeps", name, "{BS}ab{ENTER}", "", "AB", 1},
       {"left arrow is backspace", name, "abc{LEFT}{LEFT}x{ENTER}", "", "AX", 0},
       {"maximum length", name, "abcdefghi{ENTER}", "", "ABCDEFGH", 1},
+      {"Enter below the minimum length beeps", command, "ad{ENTER}d{ENTER}", "", "ADD", 1},
       {"pending keys come first, slash is Enter", yes_no, "", "Y/N/", "Y", 0},
       {"pending keys the question refuses beep and drop", yes_no, "", "xY/", "Y", 1},
       {"smart key types its text", yes_no, "{ALT3}", "", "Y", 0},
@@ -69,24 +71,24 @@ TEST(ConsoleInput, SmartKeyAnswersTwoQuestions) {
 TEST(ConsoleInput, LeftoverPendingKeysServeTheNextQuestion) {
   InputFixture f;
   f.pending = "ab/cd/";
-  EXPECT_EQ(f.input.Ask({"", "az", 5}), "ab");
+  EXPECT_EQ(f.input.Ask({.prompt = "", .allowed = "az", .max = 5}), "ab");
   EXPECT_EQ(f.pending, "cd/");
-  EXPECT_EQ(f.input.Ask({"", "az", 5}), "cd");
+  EXPECT_EQ(f.input.Ask({.prompt = "", .allowed = "az", .max = 5}), "cd");
 }
 
 TEST(ConsoleInput, FunctionKeysTypeCommandWords) {
   InputFixture f;
   f.input.function_words = "ADDMODDELDISFINLISSOREXPNAMEND";
   f.console.Type("{F1}");
-  EXPECT_EQ(f.input.Ask({"Your Command:", "AYay", 303, true}), "ADD");
+  EXPECT_EQ(f.input.Ask({.prompt = "Your Command:", .allowed = "AYay", .min = 3, .max = 3, .upper = true}), "ADD");
   f.console.Type("{F10}");
-  EXPECT_EQ(f.input.Ask({"Your Command:", "AYay", 303, true}), "END");
+  EXPECT_EQ(f.input.Ask({.prompt = "Your Command:", .allowed = "AYay", .min = 3, .max = 3, .upper = true}), "END");
 }
 
 TEST(ConsoleInput, EscapeRunsTheEscapeAction) {
   InputFixture f;
   f.console.Type("ab{ESC}");
-  EXPECT_THROW(f.input.Ask({"", "az", 5}), EscapePressed);
+  EXPECT_THROW(f.input.Ask({.prompt = "", .allowed = "az", .max = 5}), EscapePressed);
 }
 
 TEST(ConsoleInput, Code255RunsItsActionAndTheQuestionGoesOn) {
@@ -94,7 +96,7 @@ TEST(ConsoleInput, Code255RunsItsActionAndTheQuestionGoesOn) {
   int labels = 0;
   f.input.code255_action = [&] { ++labels; };
   f.console.Type("a{F12}b{ENTER}");
-  EXPECT_EQ(f.input.Ask({"", "az", 5}), "ab");
+  EXPECT_EQ(f.input.Ask({.prompt = "", .allowed = "az", .max = 5}), "ab");
   EXPECT_EQ(labels, 1);
 }
 
@@ -103,7 +105,7 @@ TEST(ConsoleInput, FieldIsHighlightedAndCleanedUp) {
   f.console.set_attr(0x07);
   f.console.Locate(3, 10);
   f.console.Type("ab{BS}{ENTER}");
-  EXPECT_EQ(f.input.InPlace({"", "az", 5}), "a");
+  EXPECT_EQ(f.input.InPlace({.prompt = "", .allowed = "az", .max = 5}), "a");
   // Typed characters stand in the normal attribute; the rest of the field is
   // blanked in it on Enter.
   EXPECT_EQ(f.console.CellAt(3, 10), (Cell{'a', 0x07}));
@@ -121,7 +123,7 @@ TEST(ConsoleInput, FieldShowsOldTextHighlightedWhileTyping) {
   f.console.Write("OLD");
   f.console.Locate(5, 1);
   f.console.Type("x");
-  EXPECT_THROW(f.input.InPlace({"", "az", 4}), KeysExhausted);
+  EXPECT_THROW(f.input.InPlace({.prompt = "", .allowed = "az", .max = 4}), KeysExhausted);
   EXPECT_EQ(f.console.CellAt(5, 1), (Cell{'x', 0x1E}));
   EXPECT_EQ(f.console.CellAt(5, 2), (Cell{'L', 0xE1}));  // colours exchanged
   EXPECT_EQ(f.console.CellAt(5, 4), (Cell{' ', 0xE1}));
@@ -134,7 +136,7 @@ TEST(ConsoleInput, FullAnswerWritesNoBlankAfterTheField) {
   f.console.Write("......");
   f.console.Locate(2, 1);
   f.console.Type("abc{ENTER}");
-  EXPECT_EQ(f.input.InPlace({"", "az", 3}), "abc");
+  EXPECT_EQ(f.input.InPlace({.prompt = "", .allowed = "az", .max = 3}), "abc");
   EXPECT_EQ(f.console.RowText(2), "abc...");
 }
 
@@ -144,7 +146,7 @@ TEST(ConsoleInput, RightArrowCopiesTheCellUnderTheCursor) {
   f.console.Write("AB7");
   f.console.Locate(4, 1);
   f.console.Type("{RIGHT}{RIGHT}{RIGHT}{ENTER}");
-  EXPECT_EQ(f.input.InPlace({"", "AZ", 5}), "AB");  // 7 is not allowed: beep
+  EXPECT_EQ(f.input.InPlace({.prompt = "", .allowed = "AZ", .max = 5}), "AB");  // 7 is not allowed: beep
   EXPECT_EQ(f.console.beeps(), 1);
 }
 

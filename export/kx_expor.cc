@@ -212,8 +212,8 @@ bool ExportProgram::ExportOnce() {
   for (int row = kListingLastRow + 2; row <= 24; ++row) WriteAt(console_, row, 1, blank_row);
   WriteAt(console_, 23, 1, "Export to MailMerge, Visicalc,");
   WriteAt(console_, 24, 1, "   Dif, Text-editor, or Csv: ");
-  const ExportFormat format =
-      FormatOfKey(input_.Ask(InputRequest{"(M,V,D,T,C):", "MMmmVVvvDDddTTttCCcc", 101, true})[0]);
+  const ExportFormat format = FormatOfKey(input_.Ask(
+      InputRequest{.prompt = "(M,V,D,T,C):", .allowed = "MMmmVVvvDDddTTttCCcc", .min = 1, .max = 1, .upper = true})[0]);
   return_to_menu_ = true;
   const char drive = input_.AskDrive("Which drive for output file:");
   ExportRequest request;

@@ -96,5 +96,30 @@ TEST(LabelSheet, EscapeStopsTheCopyWhileReading) {
   EXPECT_EQ(p.lines.size(), 3u);  // the first row only; the second is abandoned
 }
 
+// Escape is looked for before each line read and before each label's part of
+// a printed line; a printed line it cuts short is still printed, so that the
+// printer's next line starts at the margin.
+TEST(LabelSheet, EscapeWhilePrintingEndsTheLineItCut) {
+  struct Case {
+    int escape_at_check;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {1, {}},
+      {9, {}},
+      {10, {""}},
+      {14, {"NAME1   NAME2   NAME3", "CITY1   "}},
+      {18, {"NAME1   NAME2   NAME3", "CITY1   CITY2   CITY3", std::string(16, ' ')}},
+  };
+  for (const Case& c : cases) {
+    ListFile f(ThreeLineLabels(9));
+    SheetLayout layout{.pitch = 3, .across = 3, .first_column = 1, .second_column = 9};
+    Printed p;
+    p.escape_at_check = c.escape_at_check;
+    EXPECT_FALSE(PrintLabelCopy(f, layout, 1, p.Output())) << c.escape_at_check;
+    EXPECT_EQ(p.lines, c.lines) << "Escape at check " << c.escape_at_check;
+  }
+}
+
 }  // namespace
 }  // namespace kx

@@ -7,9 +7,13 @@
 #include "common/end_markers.h"
 #include "common/header_file.h"
 #include "common/numeric_value.h"
+#include "common/screen.h"
 #include "common/text_items.h"
 #include "platform/file_error.h"
 #include "platform/file_extensions.h"
+#include "print/item_value.h"
+#include "print/record_walk.h"
+#include "print/report_output.h"
 
 namespace kx {
 
@@ -92,13 +96,8 @@ std::string CloneRecord(const ReportFormat& format, const std::vector<FieldDef>&
       case ItemKind::kField: {
         const size_t i = static_cast<size_t>(item.number - 1);
         if (item.number < 1 || i >= fields.size()) break;
-        const std::string value = i < values.size() ? values[i] : std::string();
-        if (IsNumericField(fields[i].name)) {
-          const double v = NumericValue(RightAligned(FitToLength(value, fields[i].length)));
-          totals.field_total[i + 1] += v;
-          totals.field_subtotal[i + 1] += v;
-        }
-        record += CloneValue(fields[i], value, new_lengths[i]);
+        const std::string_view value = i < values.size() ? std::string_view(values[i]) : std::string_view();
+        record += CloneValue(fields[i], FieldItemValue(fields, i, value, totals), new_lengths[i]);
         break;
       }
       case ItemKind::kText: record += item.text; break;
@@ -113,6 +112,38 @@ std::string CloneRecord(const ReportFormat& format, const std::vector<FieldDef>&
     }
   }
   return record;
+}
+
+void CopyCloneRecords(PrintSession& s, const PrintRequest& request, ReportOutput& o) {
+  const std::vector<FieldDef>& fields = s.fields();
+  BeginRun(s, o);
+  WalkSelectedRecords(s, request, o, [&](const std::vector<std::string>& values, int position) {
+    // Every record a line of its own, whatever the option "0D" says.
+    o.out->Write(CloneRecord(request.format, fields, request.new_lengths, values, position, o.totals));
+    o.out->EndRecordLine();
+  });
+}
+
+void FinishClone(PrintSession& s, const PrintRequest& request, ReportOutput& o) {
+  LineOutput& out = *o.out;
+  out.set_line_end("\r\n");
+  out.Write(std::string(kCloneEndBackslashes, kEndMark));
+  out.EndRecordLine();
+  const std::string name = o.clone_files->database().substr(2);
+  try {
+    out.Flush();
+    o.clone_files->Finish(CloneFields(request.format, s.fields(), request.new_lengths), request.new_key);
+  } catch (const FileError& e) {
+    CloseOutput(s, o);
+    throw CloneNotMade(e.what());
+  }
+  CloseOutput(s, o);
+  ClearScreen(s.console);
+  s.console.Locate(19, 1);
+  s.console.Beep();
+  s.console.Write(name + ": Database created.");
+  WriteAt(s.console, 21, 1, "Remember: The first time you use it");
+  WriteAt(s.console, 22, 1, "you must sort it.");
 }
 
 CloneDevice::CloneDevice(const Drives& drives, std::string database, std::optional<mode_t> most_open)

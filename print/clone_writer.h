@@ -41,6 +41,10 @@
 
 namespace kx {
 
+struct PrintSession;
+struct PrintRequest;
+struct ReportOutput;
+
 // Why no database could be made of this format, naming the item, or nothing
 // when one can: a text item that is empty or longer than 65 characters, a
 // blanks item above 65, more than 41 fields or none at all.
@@ -62,6 +66,17 @@ std::string CloneValue(const FieldDef& field, std::string_view value, int new_le
 std::string CloneRecord(const ReportFormat& format, const std::vector<FieldDef>& fields,
                         const std::vector<int>& new_lengths, const std::vector<std::string>& values, int position,
                         ReportTotals& totals);
+
+// Writes a line of the clone's data file for each record the request
+// selects, in index order. Escape pressed between records stops it
+// (`output.stopped`); the records copied so far stay.
+void CopyCloneRecords(PrintSession& s, const PrintRequest& request, ReportOutput& output);
+
+// Ends the clone's data file, puts the clone's files in place and closes
+// the output; tells the user the clone was made and must be sorted before
+// its first use. Throws CloneNotMade when the files cannot be put in place;
+// then nothing of the clone is left.
+void FinishClone(PrintSession& s, const PrintRequest& request, ReportOutput& output);
 
 // The clone's data file while the run writes it. Closing it before Finish
 // leaves nothing behind.

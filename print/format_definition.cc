@@ -76,8 +76,8 @@ ReportFormat DefineFormat(PrintSession& s) {
   int width = 0;
   for (;;) {
     WriteAt(s.console, 24, 1, "Column=" + NumberText(width) + ". Field to List, or action:");
-    const std::string answer =
-        s.input.Ask(InputRequest{"", std::string(kAnyCharacter), std::min(s.width() - 2, 99), false});
+    const std::string answer = s.input.Ask(
+        InputRequest{.prompt = "", .allowed = std::string(kAnyCharacter), .max = std::min(s.width() - 2, 99)});
     s.first_question_answered = true;
     if (answer.empty()) break;
     std::optional<FormatItem> item = ItemOfAnswer(s, format, answer);
@@ -98,7 +98,8 @@ ReportFormat DefineFormat(PrintSession& s) {
 void AskTitle(PrintSession& s, ReportFormat& format) {
   constexpr std::string_view kQuestion = "Title of Report:";
   WriteAt(s.console, 24, 1, kQuestion);
-  const std::string title = s.input.Ask(InputRequest{"", std::string(kAnyCharacter), kMaxTitleLength, false});
+  const std::string title =
+      s.input.Ask(InputRequest{.prompt = "", .allowed = std::string(kAnyCharacter), .max = kMaxTitleLength});
   SetTitle(format, title);
   WriteAt(s.console, 24, 1, std::string(kQuestion.size(), ' '));
 }

@@ -175,7 +175,8 @@ void PrintProgram::ReportCycle() {
   if (!loaded) OfferToSave(format);
   if (format.label_mode) {
     format.report_width = format.widest_line;
-    const std::string answer = s_.input.Ask(InputRequest{"Labels or Report (L or R):", "LLllRRrr", 101, true});
+    const std::string answer = s_.input.Ask(
+        InputRequest{.prompt = "Labels or Report (L or R):", .allowed = "LLllRRrr", .min = 1, .max = 1, .upper = true});
     if (answer == "R") format.label_mode = false;
   }
   request.kind = format.label_mode ? PrintKind::kLabels : PrintKind::kReport;
@@ -282,7 +283,8 @@ char PrintProgram::ClosingMenu() {
   int menu_row = con.cursor_row() + (con.cursor_col() > 1 ? 1 : 0) + 1;
   for (; menu_row > 23; --menu_row) con.ScrollUp();
   WriteAt(con, menu_row, 1, "(L)List (S)Sort (F)kx-Base (Q)Quit");
-  return s_.input.Ask(InputRequest{"Enter L,S,F, or Q:", "LLllSSssFFffQQqq", 101, true})[0];
+  return s_.input.Ask(InputRequest{
+      .prompt = "Enter L,S,F, or Q:", .allowed = "LLllSSssFFffQQqq", .min = 1, .max = 1, .upper = true})[0];
 }
 
 ProgramExit PrintProgram::HandOver(const std::string& program, const std::string& shown_name) {

@@ -1,9 +1,9 @@
 #include "print/label_writer.h"
 
 #include <cstddef>
+#include <optional>
 
-#include "common/numeric_value.h"
-#include "print/computed_column.h"
+#include "print/item_value.h"
 
 namespace kx {
 
@@ -29,13 +29,7 @@ void WriteLabel(const ReportFormat& format, const std::vector<FieldDef>& fields,
       case ItemKind::kField: {
         const size_t i = static_cast<size_t>(item.number - 1);
         if (item.number < 1 || i >= values.size() || i >= fields.size()) break;
-        std::string value = FitToLength(values[i], fields[i].length);
-        if (IsNumericField(fields[i].name)) {
-          value = RightAligned(value);
-          const double v = NumericValue(value);
-          totals.field_total[i + 1] += v;
-          totals.field_subtotal[i + 1] += v;
-        }
+        const std::string value = FieldItemValue(fields, i, values[i], totals);
         if (value.find_first_not_of(' ') != std::string::npos) visible = true;
         const std::string squeezed = SqueezedValue(value);
         suppress = squeezed.empty();
@@ -54,15 +48,9 @@ void WriteLabel(const ReportFormat& format, const std::vector<FieldDef>& fields,
         visible = true;
         break;
       case ItemKind::kComputed: {
-        const ComputedColumn& c = item.computed;
-        if (!c.has_expression) break;
-        const double v = EvaluateExpression(c.expression, fields, values);
-        const size_t n = static_cast<size_t>(item.computed_index);
-        if (n >= 1 && n < totals.computed_total.size()) {
-          totals.computed_total[n] += v;
-          totals.computed_subtotal[n] += v;
-        }
-        out.Write(FormatComputedValue(v, c.format_width, c.decimals) + " ");
+        const std::optional<std::string> value = ComputedItemValue(item, fields, values, totals);
+        if (!value) break;
+        out.Write(*value + " ");
         visible = true;
         break;
       }

@@ -57,7 +57,7 @@ void AskNewLengths(PrintSession& s, PrintRequest& request) {
   ShowCloneItems(s, request.format);
   for (;;) {
     const std::string answer =
-        in.Ask(InputRequest{"Which field to change:", std::string(kAnyCharacter), 12, false});
+        in.Ask(InputRequest{.prompt = "Which field to change:", .allowed = std::string(kAnyCharacter), .max = 12});
     if (answer.empty()) return;
     const int f = FindField(s.fields(), answer);
     if (f < 0) {
@@ -66,8 +66,8 @@ void AskNewLengths(PrintSession& s, PrintRequest& request) {
     }
     int& length = lengths[static_cast<size_t>(f)];
     for (;;) {
-      const std::string typed =
-          in.Ask(InputRequest{"OLD LENGTH=" + NumberText(length) + ". NEW LENGTH:", "09", 102, false});
+      const std::string typed = in.Ask(InputRequest{
+          .prompt = "OLD LENGTH=" + NumberText(length) + ". NEW LENGTH:", .allowed = "09", .min = 1, .max = 2});
       const int n = std::stoi(typed);
       // A field of no characters or of more than 65 makes a header no
       // program reads.
@@ -83,7 +83,8 @@ void AskNewLengths(PrintSession& s, PrintRequest& request) {
 void AskDiskOutput(PrintSession& s, PrintRequest& request, ReportOutput& o) {
   ConsoleInput& in = s.input;
   for (;;) {
-    const std::string kind = in.Ask(InputRequest{"Clone, Labels, or Report (C,L,R):", "CCccLLllRRrr", 101, true});
+    const std::string kind = in.Ask(InputRequest{
+        .prompt = "Clone, Labels, or Report (C,L,R):", .allowed = "CCccLLllRRrr", .min = 1, .max = 1, .upper = true});
     if (kind != "C") break;
     // Refused before anything is asked or written: no program would read
     // the header of such a clone.
@@ -97,8 +98,10 @@ void AskDiskOutput(PrintSession& s, PrintRequest& request, ReportOutput& o) {
   }
   const bool clone = request.kind == PrintKind::kClone;
   for (;;) {
-    const char drive = in.Ask(InputRequest{"WHICH DRIVE FOR OUTPUT (A-F):", "AFaf", 101, true})[0];
-    const std::string name = in.Ask(InputRequest{"Name for output file:", "azAZ09!!", 108, true});
+    const char drive = in.Ask(InputRequest{
+        .prompt = "WHICH DRIVE FOR OUTPUT (A-F):", .allowed = "AFaf", .min = 1, .max = 1, .upper = true})[0];
+    const std::string name = in.Ask(
+        InputRequest{.prompt = "Name for output file:", .allowed = "azAZ09!!", .min = 1, .max = 8, .upper = true});
     request.output_name = std::string(1, drive) + ":" + name;
     // The open database is read while its clone is written.
     if (clone && SameDatabase(request.output_name, s.ctx.database)) {
@@ -150,8 +153,8 @@ int AskSubtotalField(PrintSession& s) {
   for (;;) {
     ShowFieldNames(s);
     WriteAt(s.console, kScreenRows - 1, 1, "Field to trigger subtotals, or");
-    const std::string answer =
-        s.input.Ask(InputRequest{"press [Enter] for no subtotals:", std::string(kAnyCharacter), 12, false});
+    const std::string answer = s.input.Ask(
+        InputRequest{.prompt = "press [Enter] for no subtotals:", .allowed = std::string(kAnyCharacter), .max = 12});
     if (answer.empty()) return 0;
     const int f = FindField(s.fields(), answer);
     if (f >= 0) {
@@ -165,8 +168,11 @@ int AskSubtotalField(PrintSession& s) {
 }  // namespace
 
 void AskOutput(PrintSession& s, PrintRequest& request, ReportOutput& output) {
-  const std::string device =
-      s.input.Ask(InputRequest{"List on Printer,Screen,or Disk(P,S,D):", "PPppSSssDDdd", 101, true});
+  const std::string device = s.input.Ask(InputRequest{.prompt = "List on Printer,Screen,or Disk(P,S,D):",
+                                                      .allowed = "PPppSSssDDdd",
+                                                      .min = 1,
+                                                      .max = 1,
+                                                      .upper = true});
   if (device == "P") {
     request.output = OutputKind::kPrinter;
     OpenOutput(s, request, output);

@@ -94,7 +94,8 @@ Selection AskSelection(PrintSession& s) {
   Console& console = s.console;
   const std::vector<FieldDef>& fields = s.fields();
   Selection selection;
-  const std::string all = input.Ask(InputRequest{"List All records or Selected (A or S):", "AAaaSSss", 101, true});
+  const std::string all = input.Ask(InputRequest{
+      .prompt = "List All records or Selected (A or S):", .allowed = "AAaaSSss", .min = 1, .max = 1, .upper = true});
   ClearScreen(console);
   if (all == "A") return selection;
 
@@ -105,8 +106,10 @@ Selection AskSelection(PrintSession& s) {
 
     SelectionCriterion criterion;
     for (;;) {
-      const std::string name = input.Ask(
-          InputRequest{NumberText(k) + ". Field to Select on:", std::string(kAnyCharacter), 112, false});
+      const std::string name = input.Ask(InputRequest{.prompt = NumberText(k) + ". Field to Select on:",
+                                                      .allowed = std::string(kAnyCharacter),
+                                                      .min = 1,
+                                                      .max = 12});
       criterion.field = FindField(fields, name);
       if (criterion.field >= 0) break;
     }
@@ -114,7 +117,8 @@ Selection AskSelection(PrintSession& s) {
             std::string(1, static_cast<char>(kFieldMarker)));
 
     for (;;) {
-      const std::string how = input.Ask(InputRequest{"Compare how?   >,<,=,<> ", "<>", 102, false});
+      const std::string how =
+          input.Ask(InputRequest{.prompt = "Compare how?   >,<,=,<> ", .allowed = "<>", .min = 1, .max = 2});
       if (how == "<") criterion.op = CompareOp::kLess;
       if (how == "=") criterion.op = CompareOp::kEqual;
       if (how == ">") criterion.op = CompareOp::kGreater;
@@ -126,10 +130,11 @@ Selection AskSelection(PrintSession& s) {
     WriteAt(console, kScreenRows - 1, 1,
             scan_allowed ? "Compared to value:( >xxx permitted )" : "Compared to value:");
     const int length = fields[static_cast<size_t>(criterion.field)].length;
-    criterion.value = input.Ask(InputRequest{"", std::string(kAnyCharacter), 100 + std::clamp(length, 1, 99), false});
+    criterion.value = input.Ask(
+        InputRequest{.prompt = "", .allowed = std::string(kAnyCharacter), .min = 1, .max = std::clamp(length, 1, 99)});
 
-    criterion.connector =
-        input.Ask(InputRequest{"And, Or, or End (A,O,E):", "AAaaOOooEEee", 101, true})[0];
+    criterion.connector = input.Ask(InputRequest{
+        .prompt = "And, Or, or End (A,O,E):", .allowed = "AAaaOOooEEee", .min = 1, .max = 1, .upper = true})[0];
     selection.criteria.push_back(criterion);
     if (criterion.connector == 'E') break;
   }

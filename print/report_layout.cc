@@ -1,8 +1,10 @@
 #include "print/report_layout.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/numeric_value.h"
+#include "print/item_value.h"
 
 namespace kx {
 
@@ -65,19 +67,11 @@ void WriteDetail(const ReportFormat& format, const std::vector<FieldDef>& fields
       case ItemKind::kField: {
         const size_t i = static_cast<size_t>(item.number - 1);
         if (item.number < 1 || i >= values.size() || i >= fields.size()) break;
-        const size_t length = static_cast<size_t>(fields[i].length);
-        if (IsNumericField(fields[i].name)) {
-          const std::string value = RightAligned(FitToLength(values[i], fields[i].length));
-          const double v = NumericValue(value);
-          totals.field_total[i + 1] += v;
-          totals.field_subtotal[i + 1] += v;
-          if (detail) out.Write(value);
-        } else if (detail && values[i].size() == length) {
-          out.Write(values[i]);
-        } else if (detail) {
-          out.Write(FitToLength(values[i], fields[i].length));
+        const std::string value = FieldItemValue(fields, i, values[i], totals);
+        if (detail) {
+          out.Write(value);
+          out.Write(" ");
         }
-        if (detail) out.Write(" ");
         break;
       }
       case ItemKind::kLineBreak:
@@ -95,15 +89,8 @@ void WriteDetail(const ReportFormat& format, const std::vector<FieldDef>& fields
       case ItemKind::kText: out.Write(item.text + " "); break;
       case ItemKind::kTab: TabToColumn(item.number, out); break;
       case ItemKind::kComputed: {
-        const ComputedColumn& c = item.computed;
-        if (!c.has_expression) break;
-        const double v = EvaluateExpression(c.expression, fields, values);
-        const size_t k = static_cast<size_t>(item.computed_index);
-        if (k >= 1 && k < totals.computed_total.size()) {
-          totals.computed_total[k] += v;
-          totals.computed_subtotal[k] += v;
-        }
-        if (detail) out.Write(FormatComputedValue(v, c.format_width, c.decimals) + " ");
+        const std::optional<std::string> value = ComputedItemValue(item, fields, values, totals);
+        if (value && detail) out.Write(*value + " ");
         break;
       }
     }

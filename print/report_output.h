@@ -1,17 +1,12 @@
 // A report, labels or a clone as one plain request, and the run that
 // carries it out: the output device (the printer, the screen, a list file
-// NAME.LST, standard output, or a clone's files), the pages with their
-// title, date, page number and column headings, the detail blocks of the
-// selected records in index order, the subtotal blocks on a change of a
-// chosen field, the totals section and the count of records printed.
+// NAME.LST, standard output, or a clone's files) opened and closed here,
+// and between them the report engine (report_engine.h), the labels
+// (label_run.h) or the clone's records and files (clone_writer.h).
 //
 // The dialogue (output_questions.h and the report cycle) fills the request
 // question by question; a job from the command line fills it from its
 // arguments. Both call RunPrint, so their output is the same, byte for byte.
-//
-// Every line the run writes passes the line counter, so a page is begun
-// after whichever detail block takes it past the lines per page, however
-// many lines the block held (line breaks and tabs that begin a line alike).
 #ifndef KX_PRINT_REPORT_OUTPUT_H_
 #define KX_PRINT_REPORT_OUTPUT_H_
 

@@ -164,8 +164,8 @@ std::vector<SortKeyAnswer> SortProgram::AskSortKeys() {
   std::vector<SortKeyAnswer> keys;
   int n = 1;
   while (n <= kMaxSortFields) {
-    std::string answer =
-        input_.Ask(InputRequest{"SORT FIELD #" + NumberText(n) + ":", std::string(kAnyCharacter), 18, false});
+    std::string answer = input_.Ask(
+        InputRequest{.prompt = "SORT FIELD #" + NumberText(n) + ":", .allowed = std::string(kAnyCharacter), .max = 18});
     if (answer.empty()) break;
     escape_restarts_ = true;
     const SortKeyLookup found = LookUpSortKey(database_.layout, answer);
@@ -175,7 +175,8 @@ std::vector<SortKeyAnswer> SortProgram::AskSortKeys() {
       input_.Message("NOT FOUND.");
       continue;
     }
-    char order = input_.Ask(InputRequest{"Ascending or Descending(A or D):", "AAaaDDdd", 101, true})[0];
+    char order = input_.Ask(InputRequest{
+        .prompt = "Ascending or Descending(A or D):", .allowed = "AAaaDDdd", .min = 1, .max = 1, .upper = true})[0];
     keys.push_back(SortKeyAnswer{answer, order == 'D'});
     const int f = found.field + 1;
     std::string mark(1, static_cast<char>(kFieldMarker));
@@ -193,7 +194,8 @@ void SortProgram::SortRun() {
     try {
       SortOutcome outcome;
       for (;;) {
-        request.work_drive = input_.Ask(InputRequest{"Which Drive for my work area (A-F): ", "AFaf", 101, true})[0];
+        request.work_drive = input_.Ask(InputRequest{
+            .prompt = "Which Drive for my work area (A-F): ", .allowed = "AFaf", .min = 1, .max = 1, .upper = true})[0];
         outcome = SortDatabase(platform_, database_, request, work_, *this);
         if (outcome.end != SortEnd::kWorkAreaInUse) break;
         // Another sort is using that drive's work file right now.
@@ -273,8 +275,11 @@ ProgramExit SortProgram::HandOver() {
   for (;;) {
     try {
       ClearScreen(console_);
-      char choice =
-          input_.Ask(InputRequest{"(F)KX-Base (L)KX-Print (Q)Quit. F,L,Q:", "FFffLLllQQqq", 101, true})[0];
+      char choice = input_.Ask(InputRequest{.prompt = "(F)KX-Base (L)KX-Print (Q)Quit. F,L,Q:",
+                                            .allowed = "FFffLLllQQqq",
+                                            .min = 1,
+                                            .max = 1,
+                                            .upper = true})[0];
       if (choice == 'Q') return ProgramExit{};
       const std::string target = choice == 'F' ? kBaseProgram : kPrintProgram;
       ctx_.record_length = static_cast<int16_t>(-std::abs(static_cast<int>(ctx_.record_length)));

@@ -73,7 +73,8 @@ Choice ShowMenu(UtilSession& s) {
                                        "5. Merge 2 similar databases", "6. Return to KX-Base program",
                                        "7. Quit processing"};
   for (int i = 0; i < 7; ++i) WriteAt(s.console, 5 + 2 * i, s.centre - 15, kLines[i]);
-  const std::string answer = s.input.Ask(InputRequest{"Select a number:", "17", 101});
+  const std::string answer =
+      s.input.Ask(InputRequest{.prompt = "Select a number:", .allowed = "17", .min = 1, .max = 1});
   return static_cast<Choice>(answer[0] - '0');
 }
 

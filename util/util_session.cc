@@ -74,7 +74,7 @@ std::optional<char> UtilSession::AskDriveWithListing(std::string_view prompt) {
 }
 
 std::string UtilSession::AskName(std::string_view prompt) {
-  return input.Ask(InputRequest{std::string(prompt), "AZaz09!!", 8, true});
+  return input.Ask(InputRequest{.prompt = std::string(prompt), .allowed = "AZaz09!!", .max = 8, .upper = true});
 }
 
 void UtilSession::Fail(std::string_view message) {
