@@ -268,14 +268,15 @@ TEST(Spreadsheet, ReadsAndWritesOurFilesInOneRun) {
     for (const char* name : kNames) {
       EXPECT_NE(std::find(rows.begin(), rows.end(), Row{name, "Bern"}), rows.end()) << name << "\n" << csv;
     }
-    // The spreadsheet's CSV (UTF-8) back into a database.
+    // The spreadsheet's CSV (UTF-8, semicolons) back into a database as CSV:
+    // the heading row names the columns; the ruler below it is a record.
     HeadlessMachine names;
     names.WriteFile("A:NAMES.HDR", FormatHeader(names_layout.fields, ScrambleKey{}));
     names.WriteFile("B:NAMES.CSV", csv);
-    ASSERT_EQ(names.RunLines(KxImpor, "b\nnames.csv\na\nnames\n1\n"), 0) << names.line_console.transcript();
-    std::string expected = JoinRecord(names_layout, {"NAME", "CITY"}) +
-                           JoinRecord(names_layout, {std::string(12, '='), "======"});
+    ASSERT_EQ(names.RunLines(KxImpor, "b\nnames.csv\na\nnames\n4\n"), 0) << names.line_console.transcript();
+    std::string expected = JoinRecord(names_layout, {std::string(12, '='), "======"});
     for (const char* name : kNames) expected += JoinRecord(names_layout, {Typed(name), "Bern"});
+    expected += "\\";
     EXPECT_EQ(names.ReadFile("A:NAMES.DTA").substr(0, expected.size()), expected);
   }
 
