@@ -62,6 +62,23 @@ void WriteSampleDatabase(const std::filesystem::path& drive_folder, std::string_
   std::ofstream(drive_folder / (base + ".INX"), std::ios::binary) << files.inx;
 }
 
+std::vector<std::vector<std::string>> IndexedValues(const HeadlessMachine& m, std::string_view db,
+                                                     const std::vector<FieldDef>& fields) {
+  const Layout layout = MakeLayout(fields);
+  const std::string data = m.ReadFile(std::string(db) + ".DTA");
+  const std::string index = m.ReadFile(std::string(db) + ".INX");
+  const size_t entry_size = static_cast<size_t>(layout.entry_size);
+  const size_t record_size = static_cast<size_t>(layout.record_size());
+  std::vector<std::vector<std::string>> records;
+  for (size_t at = 0; at + entry_size <= index.size(); at += entry_size) {
+    const std::string entry = index.substr(at, entry_size);
+    if (IsIndexEnd(entry)) break;
+    const size_t r = static_cast<size_t>(EntryRecordNumber(entry));
+    records.push_back(SplitRecord(layout, data.substr((r - 1) * record_size, record_size)));
+  }
+  return records;
+}
+
 ChainContext HandedContext(std::string_view db, const std::vector<FieldDef>& fields, int record_count,
                            std::string_view code, HandOverMark mark) {
   const Layout layout = MakeLayout(fields);

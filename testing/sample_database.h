@@ -40,6 +40,11 @@ void WriteSampleDatabase(const std::filesystem::path& drive_folder, std::string_
                          const std::vector<FieldDef>& fields, const std::vector<std::vector<std::string>>& records,
                          std::string_view code = "");
 
+// The records of an unprotected database in index order, each field as
+// stored.
+std::vector<std::vector<std::string>> IndexedValues(const HeadlessMachine& m, std::string_view db,
+                                                     const std::vector<FieldDef>& fields);
+
 // How the record length stands in a handed-over context: negative, the mark
 // the main program sets when it hands over, or plain.
 enum class HandOverMark { kMarked, kPlain };
