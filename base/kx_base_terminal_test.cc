@@ -17,6 +17,7 @@
 #include "common/header_file.h"
 #include "common/scrambler.h"
 #include "testing/child_process.h"
+#include "testing/sample_database.h"
 #include "testing/terminal_fixture.h"
 #include "testing/terminal_session.h"
 
@@ -115,34 +116,13 @@ TEST_F(KxBaseTerminal, SortHandsOverToTheSortProgramAndBack) {
   EXPECT_FALSE(std::filesystem::exists(data / "A" / "SORTWORK.$$$"));
 }
 
-// The files of a database written straight to drive A of `data`, records
-// and entries scrambled with `code` when it is not empty.
-void WriteDatabase(const std::filesystem::path& data, const std::string& base, const std::vector<FieldDef>& fields,
-                   const std::vector<std::vector<std::string>>& records, const std::string& code = "") {
-  const Layout layout = MakeLayout(fields);
-  const ScrambleKey key = DeriveKey(code);
-  std::string dta, inx;
-  for (size_t i = 0; i <= records.size(); ++i) {
-    const uint16_t number = static_cast<uint16_t>(i + 1);
-    std::string record = i < records.size() ? JoinRecord(layout, records[i]) : DataEndMarker(layout);
-    std::string entry = i < records.size() ? BuildIndexEntry(layout, records[i], number) : IndexEndMarker(layout);
-    Scramble(record, number, key);
-    Scramble(entry, number, key);
-    dta += record;
-    inx += entry;
-  }
-  std::ofstream(data / "A" / (base + ".HDR"), std::ios::binary) << FormatHeader(fields, key);
-  std::ofstream(data / "A" / (base + ".DTA"), std::ios::binary) << dta;
-  std::ofstream(data / "A" / (base + ".INX"), std::ios::binary) << inx;
-}
-
 TEST_F(KxBaseTerminal, WrongAccessCodeEndsTheProgramAndWritesNothing) {
   std::filesystem::path program = BinDir() / "kx-base";
   std::filesystem::path data = MakeDataFolder("A");
   // "Y" is of one of the key classes under which this header's length lines
   // read as lengths.
-  WriteDatabase(data, "SEC!", {{"NAME", 20}, {"CITY", 15}}, {{"SMITH", "BOSTON"}, {"JONES", "DENVER"}},
-                "Zq7xWv3Kp");
+  WriteSampleDatabase(data / "A", "SEC!", {{"NAME", 20}, {"CITY", 15}}, {{"SMITH", "BOSTON"}, {"JONES", "DENVER"}},
+                      "Zq7xWv3Kp");
   std::map<std::string, std::string> before;
   for (const char* ext : {".HDR", ".DTA", ".INX"}) before[ext] = ReadAll(data / "A" / (std::string("SEC!") + ext));
   {
@@ -199,7 +179,7 @@ TEST_F(KxBaseTerminal, StatusTextsOfALongRunReachTheTerminal) {
   std::filesystem::path data = MakeDataFolder("A");
   std::vector<std::vector<std::string>> records;
   for (int i = 9998; i >= 1; --i) records.push_back({"N" + std::to_string(i)});
-  WriteDatabase(data, "BIG", {{"NAME", 15}}, records);
+  WriteSampleDatabase(data / "A", "BIG", {{"NAME", 15}}, records);
   const std::filesystem::path log = data / "terminal.log";
   {
     TerminalSession term(data, program);

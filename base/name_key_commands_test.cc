@@ -9,6 +9,7 @@
 #include "common/header_file.h"
 #include "common/smart_key_file.h"
 #include "testing/headless_machine.h"
+#include "testing/sample_database.h"
 
 namespace kx {
 namespace {
@@ -19,9 +20,7 @@ const char kClientsIndex[] = "SMBOUS0001\\\\\\\\\\\\\\\\\\\\";
 const char kClientsData[] = "SMITH          BOSTON    US \r\\                            ";
 
 void MakeClients(HeadlessMachine& m) {
-  m.WriteFile("A:CLIENTS.HDR", kClientsHeader);
-  m.WriteFile("A:CLIENTS.INX", kClientsIndex);
-  m.WriteFile("A:CLIENTS.DTA", kClientsData);
+  WriteSampleDatabase(m, "A:CLIENTS", {{"NAME", 15}, {"CITY", 10}, {"CITIZEN", 3}}, {{"SMITH", "BOSTON", "US"}});
 }
 
 // Starts the main program, opens A:CLIENTS and types the rest.

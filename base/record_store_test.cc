@@ -9,7 +9,6 @@
 #include "base/record_test_fixture.h"
 #include "common/header_file.h"
 #include "common/scrambler.h"
-#include "sort/kx_sort.h"
 
 namespace kx {
 namespace {
@@ -327,24 +326,6 @@ namespace {
 
 // A fresh clone of A:CLIENTS as the report program leaves it: its records,
 // then one line of 255 backslashes, and an index of that line alone (n = 0).
-const std::string kCloneEndLine = std::string(255, '\\') + "\r\n";
-
-std::string CloneRecord(int i) { return ClientRecord("CLONE" + std::to_string(i), "TOWN", std::to_string(10000 + i)); }
-
-void MakeClone(HeadlessMachine& m, int records) {
-  m.WriteFile("A:CLIENTS.HDR", "NAME\r\n 15\r\nCITY\r\n 10\r\nZIP\r\n 5\r\n");
-  std::string data;
-  for (int i = 1; i <= records; ++i) data += CloneRecord(i);
-  m.WriteFile("A:CLIENTS.DTA", data + kCloneEndLine);
-  m.WriteFile("A:CLIENTS.INX", kCloneEndLine);
-}
-
-std::string CloneRecords(int records) {
-  std::string data;
-  for (int i = 1; i <= records; ++i) data += CloneRecord(i);
-  return data;
-}
-
 const char kAddGreen[] = "ADD{ENTER}GREEN{ENTER}DALLAS{ENTER}75201{ENTER}Y{ENTER}";
 
 TEST(RecordStoreClone, AddGoesAfterTheRecordsTheIndexDoesNotReach) {
@@ -378,17 +359,6 @@ TEST(RecordStoreClone, AddGoesAfterTheRecordsTheIndexDoesNotReach) {
   EXPECT_EQ(two->ReadFile("A:CLIENTS.DTA"), CloneRecords(3) + ClientRecord("GREEN", "DALLAS", "75201") +
                                                 ClientRecord("KING", "", "") + DataEnd() + dta.substr(6 * 31));
   EXPECT_EQ(two->ReadFile("A:CLIENTS.INX"), "GRDA750004KI    0005" + IndexEnd() + inx.substr(30));
-}
-
-TEST(RecordStoreClone, TheSortThenFindsEveryRecord) {
-  HeadlessMachine m;
-  MakeClone(m, 3);
-  RunResult r = m.RunChain({{"KX-BASE", RunKxBase}, {"KX-SORT", RunKxSort}}, "KX-BASE",
-                           std::string("a{ENTER}clients{ENTER}") + kAddGreen +
-                               "{ENTER}SOR{ENTER}NAME{ENTER}A{ENTER}{ENTER}B{ENTER}F{ENTER}");
-  EXPECT_TRUE(r.keys_ran_out);
-  EXPECT_EQ(m.console.RowText(1), "A:CLIENTS: 4 Records") << m.console.Dump();
-  EXPECT_EQ(m.ReadFile("A:CLIENTS.INX").substr(0, 40), "CLTO100001CLTO100002CLTO100003GRDA750004");
 }
 
 TEST(RecordStoreClone, LargeCloneAfterItsWarning) {

@@ -115,6 +115,29 @@ inline std::vector<Client> FiveClients() {
           {"DAVIS", "SEATTLE", "98101"}};
 }
 
+// A clone as the report program writes it into A:CLIENTS: `records`
+// records, then the end line of 255 backslashes and CR LF, which is all the
+// index holds.
+inline const std::string kCloneEndLine = std::string(255, '\\') + "\r\n";
+
+inline std::string CloneRecord(int i) {
+  return ClientRecord("CLONE" + std::to_string(i), "TOWN", std::to_string(10000 + i));
+}
+
+inline void MakeClone(HeadlessMachine& m, int records) {
+  m.WriteFile("A:CLIENTS.HDR", "NAME\r\n 15\r\nCITY\r\n 10\r\nZIP\r\n 5\r\n");
+  std::string data;
+  for (int i = 1; i <= records; ++i) data += CloneRecord(i);
+  m.WriteFile("A:CLIENTS.DTA", data + kCloneEndLine);
+  m.WriteFile("A:CLIENTS.INX", kCloneEndLine);
+}
+
+inline std::string CloneRecords(int records) {
+  std::string data;
+  for (int i = 1; i <= records; ++i) data += CloneRecord(i);
+  return data;
+}
+
 }  // namespace kx
 
 #endif  // KX_BASE_RECORD_TEST_FIXTURE_H_

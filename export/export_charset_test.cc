@@ -17,9 +17,9 @@ const std::vector<FieldDef> kNameFields = {{"NAME", 11}, {"CITY", 6}};
 std::string Export(TextCharset charset, const char* key) {
   HeadlessMachine m;
   m.platform.text_charset = charset;
-  WriteDatabase(m, "A:NAMES", kNameFields,
-                {{"Jos\x82 N\xA3\xA4" "ez", "Paris"}, {"Zo\x89 M\x81ller", "Bern"}, {"\x8F" "ke Str\x94m", "Oslo"}},
-                {1, 2, 3});
+  WriteSampleDatabase(
+      m, "A:NAMES", kNameFields,
+      {{"Jos\x82 N\xA3\xA4" "ez", "Paris"}, {"Zo\x89 M\x81ller", "Bern"}, {"\x8F" "ke Str\x94m", "Oslo"}});
   const bool pause = std::string(key) != "T";
   m.Run(RunKxExpor, std::string("A{ENTER}NAMES{ENTER}") + key + "{ENTER}B{ENTER}" + (pause ? "{ENTER}" : ""));
   const std::string extension = key[0] == 'M' ? "WS" : key[0] == 'V' ? "VC" : key[0] == 'D' ? "DIF" : "TXT";

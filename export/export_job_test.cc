@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 // summary names where it went.
 TEST(ExportJob, WritesToStandardOutputInTheLocalesCharacterSet) {
   HeadlessMachine m;
-  WriteDatabase(m, "A:CAFES", kClientFields, {{"CAF\x82", "1.5"}, {"BAR", ""}}, {2, 1});
+  WriteSampleDatabase(m, "A:CAFES", kClientFields, {{"CAF\x82", "1.5"}, {"BAR", ""}}, "", {2, 1});
   m.platform.text_charset = TextCharset::kUtf8;
   const JobResult job = m.RunJob(KxExporJob, {"A:CAFES", "--format", "csv"});
   EXPECT_EQ(job.status, kJobDone) << job.err;

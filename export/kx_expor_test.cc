@@ -330,7 +330,7 @@ TEST(KxExpor, MostRecordsAFormatCarries) {
     records.push_back({std::to_string(r)});
     order.push_back(r);
   }
-  WriteDatabase(m, "A:BIG", fields, records, order);
+  WriteSampleDatabase(m, "A:BIG", fields, records, "", order);
   HandedFromBase(m, "A:BIG");
 
   RunResult r = m.Run(RunKxExpor, "A{ENTER}BIG{ENTER}D{ENTER}B{ENTER}");

@@ -1,8 +1,8 @@
-// Today's programs read the files we write: the spreadsheet reads the DIF
-// file to the same values, and the database shell's CSV import reads the
-// mail-merge file to the same values.
+// Today's programs read the files we write: the database shell's CSV import
+// reads the mail-merge file to the same values. (The spreadsheet's reading
+// of our files is checked in testing/spreadsheet_test.cc, in one run.)
 //
-// These run outside programs. Where one is missing the test says so and
+// This runs an outside program. Where it is missing the test says so and
 // skips, except under CI, where a missing program is a failure.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,11 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "common/numeric_value.h"
 #include "export/export_formats.h"
 #include "testing/terminal_session.h"
 
@@ -48,53 +46,6 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// Rows of a CSV text: quoted values may hold commas, a doubled quote is one
-// quote.
-std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> row;
-  std::string value;
-  bool quoted = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        value += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        value += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      row.push_back(value);
-      value.clear();
-    } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      row.push_back(value);
-      rows.push_back(row);
-      row.clear();
-      value.clear();
-    } else {
-      value += c;
-    }
-  }
-  if (!value.empty() || !row.empty()) {
-    row.push_back(value);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 // Values of every kind a database holds: text with a comma, a quote,
 // leading blanks, a blank field, text that looks like a number or a formula;
 // whole, decimal, negative, small and large numbers, and letters in a
@@ -120,36 +71,6 @@ struct Sample {
     return ExportValue(layout, field, Records()[record]);
   }
 };
-
-TEST(OutsideReaders, SpreadsheetReadsOurDif) {
-  if (std::string missing = MissingProgram("soffice"); !missing.empty()) {
-    if (std::getenv("CI") != nullptr) FAIL() << missing;
-    GTEST_SKIP() << missing;
-  }
-  TempFolder temp;
-  ASSERT_FALSE(temp.path().empty());
-  Sample s;
-  WriteBytes(temp.path() / "SAMPLE.DIF", ExportFile(ExportFormat::kDif, s.layout, s.Records(), 0));
-  // A profile of its own, so no other run of the program is disturbed.
-  const std::string command = "cd '" + temp.path().string() +
-                              "' && soffice -env:UserInstallation=file://" + temp.path().string() +
-                              "/profile --headless --convert-to csv --outdir out SAMPLE.DIF >/dev/null 2>&1";
-  std::system(command.c_str());
-  const std::filesystem::path csv = temp.path() / "out" / "SAMPLE.csv";
-  ASSERT_TRUE(std::filesystem::exists(csv)) << "the spreadsheet wrote no CSV";
-  const auto rows = ParseCsv(ReadBytes(csv));
-  ASSERT_EQ(rows.size(), 2 + s.values.size()) << ReadBytes(csv);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"NAME", "CITY, STATE", "AMOUNT#", "CO\"DE"}));
-  EXPECT_EQ(rows[1], (std::vector<std::string>{std::string(12, '='), std::string(14, '='), std::string(12, '='),
-                                               std::string(6, '=')}));
-  for (size_t r = 0; r < s.values.size(); ++r) {
-    SCOPED_TRACE(s.values[r][0]);
-    const auto& row = rows[r + 2];
-    ASSERT_EQ(row.size(), 4u);
-    for (int f : {1, 2, 4}) EXPECT_EQ(row[static_cast<size_t>(f - 1)], s.Text(r, f));
-    EXPECT_EQ(NumericValue(row[2]), NumericValue(s.values[r][2])) << row[2];
-  }
-}
 
 TEST(OutsideReaders, CsvImportReadsOurMailMerge) {
   if (std::string missing = MissingProgram("sqlite3"); !missing.empty()) {

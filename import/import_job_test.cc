@@ -1,6 +1,5 @@
 // The import program's job from the command line: an input file named by
-// its path, the report of what was changed on the way in, and a DIF file
-// the export job wrote read back into a database with a number field.
+// its path and the report of what was changed on the way in.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +9,6 @@
 
 #include "common/field_layout.h"
 #include "common/job.h"
-#include "export/kx_expor.h"
 #include "import/kx_impor.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"
@@ -19,23 +17,6 @@ namespace kx {
 namespace {
 
 const std::vector<FieldDef> kFields = {{"NAME", 10}, {"CITY", 8}, {"AMOUNT#", 8}};
-
-// The records of `db` in index order, each field as stored.
-std::vector<std::vector<std::string>> Records(const HeadlessMachine& m, const std::string& db) {
-  const Layout layout = MakeLayout(kFields);
-  const std::string data = m.ReadFile(db + ".DTA");
-  const std::string index = m.ReadFile(db + ".INX");
-  std::vector<std::vector<std::string>> records;
-  for (size_t at = 0; at + static_cast<size_t>(layout.entry_size) <= index.size();
-       at += static_cast<size_t>(layout.entry_size)) {
-    const std::string entry = index.substr(at, static_cast<size_t>(layout.entry_size));
-    if (IsIndexEnd(entry)) break;
-    const int r = EntryRecordNumber(entry);
-    records.push_back(SplitRecord(layout, data.substr(static_cast<size_t>(r - 1) * layout.record_size(),
-                                                      static_cast<size_t>(layout.record_size()))));
-  }
-  return records;
-}
 
 // A CSV file outside the drives, named by its path: what was changed on the
 // way in is told on standard error even with --quiet, which leaves out
@@ -54,8 +35,9 @@ TEST(ImportJob, AFileNamedByItsPathAndWhatWasChangedOnTheWayIn) {
             "Fields no column names (left blank): CITY\n"
             "Values cut to fit their field: 1, the first on line 3 (NAME)\n"
             "A:CLIENTS: 2 records imported from " + shown + "\n");
-  EXPECT_EQ(Records(m, "A:CLIENTS"), (std::vector<std::vector<std::string>>{{"FOX       ", "        ", "1234.50 "},
-                                                                         {"A LONG NAM", "        ", "5       "}}));
+  EXPECT_EQ(IndexedValues(m, "A:CLIENTS", kFields),
+            (std::vector<std::vector<std::string>>{{"FOX       ", "        ", "1234.50 "},
+                                                   {"A LONG NAM", "        ", "5       "}}));
 
   job = m.RunJob(KxImporJob, {input.string(), "A:CLIENTS", "--format", "csv", "--add", "--quiet"});
   EXPECT_EQ(job.status, kJobDone) << job.err;
@@ -63,7 +45,7 @@ TEST(ImportJob, AFileNamedByItsPathAndWhatWasChangedOnTheWayIn) {
             "Columns left out (no field has their name): ZIP\n"
             "Fields no column names (left blank): CITY\n"
             "Values cut to fit their field: 1, the first on line 3 (NAME)\n");
-  EXPECT_EQ(Records(m, "A:CLIENTS").size(), 4u);
+  EXPECT_EQ(IndexedValues(m, "A:CLIENTS", kFields).size(), 4u);
 }
 
 // Every problem on a line of its own, the last saying nothing was written.
@@ -79,24 +61,6 @@ TEST(ImportJob, ProblemsAreListedAndNothingIsWritten) {
             "kx-impor: Line 4 of B:IN.CSV: AMOUNT# '12abc' is not a number; nothing was imported, A:CLIENTS is "
             "unchanged.\n");
   EXPECT_EQ(m.DriveFiles(), before);
-}
-
-// The export job's DIF file, heading rows and all, back into a database of
-// the same fields: the same records, the number field's values the same.
-TEST(ImportJob, ADifFileTheExportWroteComesBack) {
-  HeadlessMachine m;
-  WriteSampleDatabase(m, "A:CLIENTS", kFields,
-                      {{"ADAMS", "BOSTON", "12.50"}, {"BROWN", "", "-3"}, {"CLARK", "X,Y", ""}});
-  WriteSampleDatabase(m, "A:COPY", kFields, {});
-  JobResult job = m.RunJob(KxExporJob, {"A:CLIENTS", "--format", "dif", "--output", "B:"});
-  ASSERT_EQ(job.status, kJobDone) << job.err;
-  job = m.RunJob(KxImporJob, {"B:CLIENTS.DIF", "A:COPY", "--format", "dif"});
-  ASSERT_EQ(job.status, kJobDone) << job.err;
-  EXPECT_EQ(job.err, "Heading rows skipped (the field names and their ruler): 2\nA:COPY: 3 records imported from "
-                     "B:CLIENTS.DIF\n");
-  EXPECT_EQ(Records(m, "A:COPY"), (std::vector<std::vector<std::string>>{{"ADAMS     ", "BOSTON  ", " 12.5   "},
-                                                                      {"BROWN     ", "        ", "-3      "},
-                                                                      {"CLARK     ", "X,Y     ", " 0      "}}));
 }
 
 }  // namespace

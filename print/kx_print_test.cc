@@ -10,6 +10,7 @@
 #include "common/header_file.h"
 #include "common/scrambler.h"
 #include "testing/headless_machine.h"
+#include "testing/sample_database.h"
 
 namespace kx {
 namespace {
@@ -22,39 +23,8 @@ const std::vector<Values> kRecords = {{"SMITH", "BOSTON", "12.5"}, {"JONES", "AU
 // A database written straight into the machine's files, and the context a
 // hand-over from the main program brings with it.
 void WriteDatabase(HeadlessMachine& m, const std::string& db = "A:CLIENTS", const std::string& code = "") {
-  const Layout layout = MakeLayout(kFields);
-  const ScrambleKey key = DeriveKey(code);
-  WriteHeader(m.drives, db, kFields, key);
-  std::string data, index;
-  for (size_t i = 0; i < kRecords.size(); ++i) {
-    const uint16_t r = static_cast<uint16_t>(i + 1);
-    std::string record = JoinRecord(layout, kRecords[i]);
-    Scramble(record, r, key);
-    data += record;
-    std::string entry = BuildIndexEntry(layout, kRecords[i], r);
-    Scramble(entry, r, key);
-    index += entry;
-  }
-  const uint16_t end = static_cast<uint16_t>(kRecords.size() + 1);
-  std::string data_end = DataEndMarker(layout), index_end = IndexEndMarker(layout);
-  Scramble(data_end, end, key);
-  Scramble(index_end, end, key);
-  m.WriteFile(db + ".DTA", data + data_end);
-  m.WriteFile(db + ".INX", index + index_end);
-
-  ChainContext& c = m.context;
-  c.database = db;
-  c.record_length = static_cast<int16_t>(layout.record_length);
-  c.entry_size = static_cast<int16_t>(layout.entry_size);
-  c.screen_width = 80;
-  c.record_count = static_cast<int16_t>(kRecords.size());
-  c.field_count = static_cast<int16_t>(kFields.size());
-  c.foreground = 7;
-  c.access_code = code;
-  for (size_t i = 0; i < kFields.size(); ++i) {
-    c.field_names[i + 1] = kFields[i].name;
-    c.field_lengths[i + 1] = static_cast<int16_t>(kFields[i].length);
-  }
+  WriteSampleDatabase(m, db, kFields, kRecords, code);
+  m.context = HandedContext(db, kFields, static_cast<int>(kRecords.size()), code, HandOverMark::kPlain);
 }
 
 constexpr char kColumnQuestion[] = ". Field to List, or action:";

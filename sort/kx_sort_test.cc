@@ -45,39 +45,10 @@ struct Db {
 Db MakeDb(HeadlessMachine& m, const std::string& name, const std::vector<FieldDef>& fields,
           const std::vector<Values>& records, const std::string& access_code = "") {
   Db db{name, MakeLayout(fields), DeriveKey(access_code), records, ""};
-  WriteHeader(m.drives, name, fields, db.key);
-  std::string data;
-  for (int r = 1; r <= static_cast<int>(records.size()); ++r) {
-    std::string record = db.Record(r);
-    Scramble(record, static_cast<uint16_t>(r), db.key);
-    data += record;
-    std::string entry = BuildIndexEntry(db.layout, SplitRecord(db.layout, db.Record(r)), r);
-    Scramble(entry, static_cast<uint16_t>(r), db.key);
-    db.old_index += entry;
-  }
-  std::string end = DataEndMarker(db.layout);
-  Scramble(end, static_cast<uint16_t>(records.size() + 1), db.key);
-  data += end;
-  std::string index_end = IndexEndMarker(db.layout);
-  Scramble(index_end, static_cast<uint16_t>(records.size() + 1), db.key);
-  db.old_index += index_end;
-  m.WriteFile(name + ".DTA", data);
-  m.WriteFile(name + ".INX", db.old_index);
-
-  ChainContext& c = m.context;
-  c.database = name;
-  c.record_length = static_cast<int16_t>(db.layout.record_length);
-  c.entry_size = static_cast<int16_t>(db.layout.entry_size);
-  c.screen_width = 80;
-  c.record_count = static_cast<int16_t>(std::min<size_t>(records.size(), 9999));
-  c.field_count = static_cast<int16_t>(fields.size());
-  c.foreground = 7;
-  c.background = 0;
-  c.access_code = access_code;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    c.field_names[i + 1] = fields[i].name;
-    c.field_lengths[i + 1] = static_cast<int16_t>(fields[i].length);
-  }
+  WriteSampleDatabase(m, name, fields, records, access_code);
+  db.old_index = m.ReadFile(name + ".INX");
+  m.context = HandedContext(name, fields, static_cast<int>(std::min<size_t>(records.size(), 9999)), access_code,
+                            HandOverMark::kPlain);
   return db;
 }
 

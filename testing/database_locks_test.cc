@@ -23,6 +23,7 @@
 #include "print/kx_print.h"
 #include "sort/kx_sort.h"
 #include "testing/headless_machine.h"
+#include "testing/sample_database.h"
 #include "util/kx_util.h"
 
 namespace kx {
@@ -55,18 +56,7 @@ void TwoDatabases(HeadlessMachine& m) {
 
 // The context the main program hands over with A:CLIENTS loaded.
 void HandedClients(HeadlessMachine& m) {
-  const Layout layout = MakeLayout({{"NAME", 15}, {"CITY", 10}, {"ZIP", 5}});
-  m.context.database = "A:CLIENTS";
-  m.context.record_length = static_cast<int16_t>(-layout.record_length);
-  m.context.entry_size = static_cast<int16_t>(layout.entry_size);
-  m.context.screen_width = 80;
-  m.context.foreground = 7;
-  m.context.record_count = 5;
-  m.context.field_count = 3;
-  for (int i = 1; i <= 3; ++i) {
-    m.context.field_names[static_cast<size_t>(i)] = layout.fields[static_cast<size_t>(i - 1)].name;
-    m.context.field_lengths[static_cast<size_t>(i)] = static_cast<int16_t>(layout.fields[static_cast<size_t>(i - 1)].length);
-  }
+  m.context = HandedContext("A:CLIENTS", {{"NAME", 15}, {"CITY", 10}, {"ZIP", 5}}, 5);
 }
 
 std::string Screen(HeadlessMachine& m, const ProgramFunction& program, const std::string& script) {

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <sstream>
 
 #include "testing/terminal_session.h"
@@ -67,6 +70,23 @@ std::vector<PdfOutline> PdfOutlines(const std::filesystem::path& pdf, int page) 
     }
   }
   return outlines;
+}
+
+std::filesystem::path OnlyPdfIn(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    if (e.path().extension() == ".pdf") found.push_back(e.path());
+  }
+  EXPECT_EQ(found.size(), 1u);
+  return found.empty() ? std::filesystem::path() : found[0];
+}
+
+void KeepPicture(const std::filesystem::path& pdf, const std::string& name) {
+  const char* dir = std::getenv("KX_PICTURE_DIR");
+  if (dir && *dir) {
+    std::filesystem::copy_file(pdf, std::filesystem::path(dir) / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
 }
 
 }  // namespace kx

@@ -29,6 +29,13 @@ std::vector<PdfWord> PdfWords(const std::filesystem::path& pdf);
 // The rectangles stroked on one page (pdftocairo -svg).
 std::vector<PdfOutline> PdfOutlines(const std::filesystem::path& pdf, int page = 1);
 
+// The one PDF document in `folder` (where the printer delivers); a test
+// failure when there is none (an empty path) or more than one.
+std::filesystem::path OnlyPdfIn(const std::filesystem::path& folder);
+// With KX_PICTURE_DIR set, keeps a copy of `pdf` there under `name`
+// (tools/make_pictures.sh turns them into the pictures of the manual).
+void KeepPicture(const std::filesystem::path& pdf, const std::string& name);
+
 }  // namespace kx
 
 #endif  // KX_TESTING_PDF_DOCUMENT_H_

@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "common/field_layout.h"
-#include "common/header_file.h"
-#include "common/scrambler.h"
 #include "testing/headless_machine.h"
+#include "testing/sample_database.h"
 
 namespace kx {
 
@@ -36,21 +35,13 @@ inline std::vector<std::string> TestRecord(std::string_view prefix, int i) {
 // The files of a database of `count` records, scrambled when `code` is given.
 inline DatabaseBytes MakeDatabase(const std::vector<FieldDef>& fields, int count, std::string_view prefix,
                                   std::string_view code = "") {
-  const Layout layout = MakeLayout(fields);
-  const ScrambleKey key = DeriveKey(code);
-  DatabaseBytes d;
-  d.hdr = FormatHeader(fields, key);
-  for (int r = 1; r <= count + 1; ++r) {
-    std::vector<std::string> values = TestRecord(prefix, r);
-    values.resize(fields.size(), "X");
-    std::string record = r <= count ? JoinRecord(layout, values) : DataEndMarker(layout);
-    std::string entry = r <= count ? BuildIndexEntry(layout, values, r) : IndexEndMarker(layout);
-    Scramble(record, static_cast<uint16_t>(r), key);
-    Scramble(entry, static_cast<uint16_t>(r), key);
-    d.dta += record;
-    d.inx += entry;
+  std::vector<std::vector<std::string>> records;
+  for (int r = 1; r <= count; ++r) {
+    records.push_back(TestRecord(prefix, r));
+    records.back().resize(fields.size(), "X");
   }
-  return d;
+  const SampleFiles files = SampleDatabaseFiles(fields, records, code);
+  return DatabaseBytes{files.hdr, files.inx, files.dta, ""};
 }
 
 inline void WriteDatabase(const HeadlessMachine& m, std::string_view db, const DatabaseBytes& d) {

@@ -12,6 +12,7 @@
 #include "fix/kx_fix.h"
 #include "import/kx_impor.h"
 #include "testing/headless_machine.h"
+#include "testing/sample_database.h"
 
 namespace kx {
 namespace {
@@ -22,36 +23,6 @@ using Values = std::vector<std::string>;
 const std::vector<FieldDef> kFields = {{"NAME", 8}, {"CITY", 8}, {"AMOUNT#", 6}};
 const Layout kLayout = MakeLayout(kFields);
 const size_t kRecordSize = static_cast<size_t>(kLayout.record_size());
-
-// A database written straight to its files: `records` in data record order
-// (an empty one deleted), the index listing them in `order`, scrambled with
-// `code` when one is given.
-void WriteDatabase(const HeadlessMachine& m, const std::string& db, const std::vector<Values>& records,
-                   const std::vector<int>& order, const std::string& code = "") {
-  const ScrambleKey key = DeriveKey(code);
-  std::string data, index;
-  std::vector<std::string> entries(records.size() + 1);
-  for (size_t i = 0; i < records.size(); ++i) {
-    const int r = static_cast<int>(i + 1);
-    std::string record = records[i].empty() ? DeletedRecord(kLayout) : JoinRecord(kLayout, records[i]);
-    entries[i + 1] = BuildIndexEntry(kLayout, SplitRecord(kLayout, record), r);
-    Scramble(record, static_cast<uint16_t>(r), key);
-    data += record;
-  }
-  std::string end = DataEndMarker(kLayout);
-  Scramble(end, static_cast<uint16_t>(records.size() + 1), key);
-  data += end;
-  for (size_t p = 1; p <= order.size(); ++p) {
-    std::string entry = entries[static_cast<size_t>(order[p - 1])];
-    Scramble(entry, static_cast<uint16_t>(p), key);
-    index += entry;
-  }
-  std::string index_end = IndexEndMarker(kLayout);
-  Scramble(index_end, static_cast<uint16_t>(order.size() + 1), key);
-  m.WriteFile(db + ".HDR", FormatHeader(kFields, key));
-  m.WriteFile(db + ".DTA", data);
-  m.WriteFile(db + ".INX", index + index_end);
-}
 
 // The records in index order, through the index as every program reads it.
 std::vector<Values> IndexedRecords(const HeadlessMachine& m, const std::string& db, const std::string& code = "") {
@@ -93,7 +64,7 @@ class AddOrReplace : public ::testing::Test {
  protected:
   void SetUp() override {
     m_.line_console.set_input_terminal(true);
-    WriteDatabase(m_, "A:CLIENTS", Numbered("OLD", 1, 10), InOrder(10));
+    WriteSampleDatabase(m_, "A:CLIENTS", kFields, Numbered("OLD", 1, 10), "", InOrder(10));
     m_.WriteFile("B:NEW.CSV", CsvOf(Numbered("NEW", 1, 5)));
     data_ = m_.ReadFile("A:CLIENTS.DTA");
     index_ = m_.ReadFile("A:CLIENTS.INX");
@@ -151,7 +122,8 @@ TEST_F(AddOrReplace, AddKeepsEveryRecord) {
 TEST(AddToProtected, AfterTheLastRecordAndTheLastEntry) {
   HeadlessMachine m;
   m.line_console.set_input_terminal(true);
-  WriteDatabase(m, "A:PAY!", {{"CAT", "X", "1"}, {}, {"ANT", "Y", "2"}, {"BEE", "Z", "3"}}, {3, 4, 2, 1}, "OPEN");
+  WriteSampleDatabase(m, "A:PAY!", kFields, {{"CAT", "X", "1"}, {}, {"ANT", "Y", "2"}, {"BEE", "Z", "3"}}, "OPEN",
+                      {3, 4, 2, 1});
   m.WriteFile("B:NEW.CSV", "NAME,AMOUNT#\r\nDOG,4\r\nEEL,5\r\n");
   ASSERT_EQ(m.RunLines(KxImpor, "b\nnew.csv\na\npay!\nOPEN\n4\na\n"), 0) << m.line_console.transcript();
   EXPECT_NE(m.line_console.transcript().find("A:PAY! holds 3 records. Add"), std::string::npos);
@@ -202,7 +174,7 @@ TEST_F(AddOrReplace, APipedImportReplaces) {
 TEST(AddToFull, TheTotalMayNotPass9999) {
   HeadlessMachine m;
   m.line_console.set_input_terminal(true);
-  WriteDatabase(m, "A:CLIENTS", Numbered("R", 1, 9998), InOrder(9998));
+  WriteSampleDatabase(m, "A:CLIENTS", kFields, Numbered("R", 1, 9998), "", InOrder(9998));
   const std::string data = m.ReadFile("A:CLIENTS.DTA"), index = m.ReadFile("A:CLIENTS.INX");
   m.WriteFile("B:NEW.CSV", CsvOf(Numbered("NEW", 1, 2)));
   EXPECT_EQ(m.RunLines(KxImpor, "b\nnew.csv\na\nclients\n4\na\n"), 1);
@@ -224,7 +196,7 @@ TEST(AddToFull, TheTotalMayNotPass9999) {
 TEST(AddOrReplaceNotAsked, WhenTheDatabaseHoldsNoRecords) {
   HeadlessMachine m;
   m.line_console.set_input_terminal(true);
-  WriteDatabase(m, "A:CLIENTS", {{}, {}}, {1, 2});
+  WriteSampleDatabase(m, "A:CLIENTS", kFields, {{}, {}});
   m.WriteFile("B:NEW.CSV", CsvOf(Numbered("NEW", 1, 1)));
   ASSERT_EQ(m.RunLines(KxImpor, "b\nnew.csv\na\nclients\n4\n"), 0);
   EXPECT_EQ(m.line_console.transcript().find("Add the new ones"), std::string::npos);

@@ -1,7 +1,7 @@
 // Names with accents between our files and today's programs, under a UTF-8
-// locale: the spreadsheet reads our UTF-8 DIF, the CSV it writes imports
-// into the bytes typing the names stores, and the database shell imports
-// our mail-merge file, with or without a table made first.
+// locale: the database shell imports our mail-merge file, with or without a
+// table made first. (The spreadsheet's reading of our UTF-8 DIF is checked in
+// testing/spreadsheet_test.cc, in one run.)
 //
 // Where a program is missing the test says so and skips, except under CI,
 // where a missing program is a failure.
@@ -12,13 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "common/header_file.h"
 #include "export/export_formats.h"
-#include "import/kx_impor.h"
 #include "platform/key_decoder.h"
 #include "platform/text_charset.h"
 #include "testing/headless_machine.h"
@@ -44,13 +41,6 @@ std::string MissingProgram(const std::string& program) {
     GTEST_SKIP() << missing;                                                  \
   }
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // What the main program stores for a name typed on a UTF-8 terminal.
 std::string Typed(const std::string& utf8) {
   KeyDecoder decoder;
@@ -66,7 +56,6 @@ class OutsideCharset : public ::testing::Test {
   void SetUp() override {
     std::vector<std::string> records;
     for (const char* name : kNames) records.push_back(JoinRecord(layout_, {Typed(name), "Bern"}));
-    dif_ = EncodeText(ExportFile(ExportFormat::kDif, layout_, records, 0), TextCharset::kUtf8);
     mail_merge_ = EncodeText(ExportFile(ExportFormat::kMailMerge, layout_, records, 0), TextCharset::kUtf8);
     work_ = m_.root() / "work";
     std::filesystem::create_directories(work_);
@@ -74,30 +63,10 @@ class OutsideCharset : public ::testing::Test {
   std::string Shell(const std::string& command) { return RunCommand("cd '" + work_.string() + "' && " + command); }
 
   Layout layout_ = MakeLayout({{"NAME", 12}, {"CITY", 6}});
-  std::string dif_;
   std::string mail_merge_;
   HeadlessMachine m_;
   std::filesystem::path work_;
 };
-
-TEST_F(OutsideCharset, SpreadsheetReadsOurDifAndItsCsvImportsAsTyped) {
-  REQUIRE_PROGRAM("soffice");
-  std::ofstream(work_ / "NAMES.DIF", std::ios::binary) << dif_;
-  // A profile of its own, so no other run of the program is disturbed.
-  Shell(std::string(kUtf8Locale) + "timeout 300 soffice -env:UserInstallation=file://" + (work_ / "profile").string() +
-        " --headless --convert-to csv --outdir out NAMES.DIF >convert.log 2>&1");
-  const std::string csv = ReadBytes(work_ / "out" / "NAMES.csv");
-  ASSERT_FALSE(csv.empty()) << "the spreadsheet wrote no CSV: " << ReadBytes(work_ / "convert.log");
-  for (const char* name : kNames) EXPECT_NE(csv.find(std::string("\n") + name + ",Bern"), std::string::npos) << csv;
-
-  // The spreadsheet's CSV (UTF-8) back into a database.
-  m_.WriteFile("A:NAMES.HDR", FormatHeader({{"NAME", 12}, {"CITY", 6}}, ScrambleKey{}));
-  m_.WriteFile("B:NAMES.CSV", csv);
-  ASSERT_EQ(m_.RunLines(KxImpor, "b\nnames.csv\na\nnames\n1\n"), 0);
-  std::string expected = JoinRecord(layout_, {"NAME", "CITY"}) + JoinRecord(layout_, {std::string(12, '='), "======"});
-  for (const char* name : kNames) expected += JoinRecord(layout_, {Typed(name), "Bern"});
-  EXPECT_EQ(m_.ReadFile("A:NAMES.DTA").substr(0, expected.size()), expected);
-}
 
 TEST_F(OutsideCharset, DatabaseShellImportsOurMailMerge) {
   REQUIRE_PROGRAM("sqlite3");

@@ -35,6 +35,7 @@
 #include "sort/kx_sort.h"
 #include "testing/crash_harness.h"
 #include "testing/headless_machine.h"
+#include "testing/sample_database.h"
 
 namespace kx {
 namespace {
@@ -98,16 +99,9 @@ void WriteClients(HeadlessMachine& m, const Live& live) {
   std::string text;
   for (const auto& [name, record] : ImportedClients()) text += record.substr(0, record.size() - 1) + "\r\n";
   m.WriteFile("A:NEW.TXT", text);
-  std::string data, index;
-  int r = 0;
-  for (const auto& [name, record] : live) {
-    ++r;
-    data += record;
-    index += BuildIndexEntry(Clients(), SplitRecord(Clients(), record), r);
-  }
-  m.WriteFile(std::string(kDb) + ".HDR", FormatHeader(Clients().fields, ScrambleKey{}));
-  m.WriteFile(std::string(kDb) + ".DTA", data + DataEndMarker(Clients()));
-  m.WriteFile(std::string(kDb) + ".INX", index + IndexEndMarker(Clients()));
+  std::vector<std::vector<std::string>> records;
+  for (const auto& [name, record] : live) records.push_back(SplitRecord(Clients(), record));
+  WriteSampleDatabase(m, kDb, Clients().fields, records);
 }
 
 // The main program's steps, each ending with the key that stores. A step
@@ -148,21 +142,7 @@ std::vector<Step> BaseSteps() {
   return steps;
 }
 
-ChainContext SortContext() {
-  ChainContext c;
-  c.database = kDb;
-  c.record_length = static_cast<int16_t>(Clients().record_length);
-  c.entry_size = static_cast<int16_t>(Clients().entry_size);
-  c.screen_width = 80;
-  c.record_count = 12;
-  c.field_count = static_cast<int16_t>(Clients().field_count());
-  c.foreground = 7;
-  for (int i = 0; i < Clients().field_count(); ++i) {
-    c.field_names[i + 1] = Clients().fields[static_cast<size_t>(i)].name;
-    c.field_lengths[i + 1] = static_cast<int16_t>(Clients().fields[static_cast<size_t>(i)].length);
-  }
-  return c;
-}
+ChainContext SortContext() { return HandedContext(kDb, Clients().fields, 12, "", HandOverMark::kPlain); }
 
 std::vector<Scenario> Scenarios() {
   return {

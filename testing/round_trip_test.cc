@@ -1,5 +1,6 @@
 // Files the export program writes, read back by the import program into a
-// new database with the same fields.
+// new database with the same fields, through the dialogues and through the
+// jobs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +11,9 @@
 #include "common/numeric_value.h"
 #include "common/record_file.h"
 #include "common/shortest_number.h"
+#include "common/job.h"
 #include "export/database_export.h"
+#include "export/kx_expor.h"
 #include "import/kx_impor.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"
@@ -147,6 +150,28 @@ TEST_F(RoundTripTest, DifRowsThatAreNotTheHeadingsOfItsFieldsAreRead) {
   EXPECT_EQ(m_.line_console.Lines().back(),
             "Line 13 of B:NAMES.DIF: AMOUNT# 'AMOUNT#' is not a number; nothing was imported, A:COPY is unchanged.");
   EXPECT_EQ(m_.ReadFile("A:COPY.INX"), index);
+}
+
+const std::vector<FieldDef> kJobFields = {{"NAME", 10}, {"CITY", 8}, {"AMOUNT#", 8}};
+
+// The export job's DIF file, heading rows and all, back into a database of
+// the same fields: the same records, the number field's values the same.
+TEST(RoundTripJob, ADifFileTheExportJobWroteComesBack) {
+  HeadlessMachine m;
+  WriteSampleDatabase(m, "A:CLIENTS", kJobFields,
+                      {{"ADAMS", "BOSTON", "12.50"}, {"BROWN", "", "-3"}, {"CLARK", "X,Y", ""}});
+  WriteSampleDatabase(m, "A:COPY", kJobFields, {});
+  JobResult job = m.RunJob(KxExporJob, {"A:CLIENTS", "--format", "dif", "--output", "B:"});
+  ASSERT_EQ(job.status, kJobDone) << job.err;
+  job = m.RunJob(KxImporJob, {"B:CLIENTS.DIF", "A:COPY", "--format", "dif"});
+  ASSERT_EQ(job.status, kJobDone) << job.err;
+  EXPECT_EQ(job.err,
+            "Heading rows skipped (the field names and their ruler): 2\nA:COPY: 3 records imported from "
+            "B:CLIENTS.DIF\n");
+  EXPECT_EQ(IndexedValues(m, "A:COPY", kJobFields),
+            (std::vector<std::vector<std::string>>{{"ADAMS     ", "BOSTON  ", " 12.5   "},
+                                                   {"BROWN     ", "        ", "-3      "},
+                                                   {"CLARK     ", "X,Y     ", " 0      "}}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "base/kx_base.h"
+#include "base/record_test_fixture.h"
 #include "sort/kx_sort.h"
 #include "common/console_input.h"
 #include "common/screen.h"
@@ -207,6 +208,19 @@ TEST(KxBaseChain, PrinterControlIsReadAtEveryStart) {
   r = m.Run(RunKxBase, "");
   EXPECT_EQ(m.console.CellAt(3, 3).attr, 7 * 16 + 2);
   EXPECT_EQ(m.console.width(), 80);
+}
+
+// A record added to a clone, whose index reaches none of its records: the
+// sort then indexes every record.
+TEST(RecordStoreClone, TheSortThenFindsEveryRecord) {
+  HeadlessMachine m;
+  MakeClone(m, 3);
+  RunResult r = m.RunChain({{"KX-BASE", RunKxBase}, {"KX-SORT", RunKxSort}}, "KX-BASE",
+                           "a{ENTER}clients{ENTER}ADD{ENTER}GREEN{ENTER}DALLAS{ENTER}75201{ENTER}Y{ENTER}"
+                           "{ENTER}SOR{ENTER}NAME{ENTER}A{ENTER}{ENTER}B{ENTER}F{ENTER}");
+  EXPECT_TRUE(r.keys_ran_out);
+  EXPECT_EQ(m.console.RowText(1), "A:CLIENTS: 4 Records") << m.console.Dump();
+  EXPECT_EQ(m.ReadFile("A:CLIENTS.INX").substr(0, 40), "CLTO100001CLTO100002CLTO100003GRDA750004");
 }
 
 }  // namespace

@@ -28,23 +28,11 @@ std::string Row(const std::string& a, const std::string& b, const std::string& c
 TEST(LabelRoad, ListFileOfTheReportProgramPrintsThreeAcross) {
   HeadlessMachine m;
   const std::vector<FieldDef> fields = {{"NAME", 12}, {"ADDR", 10}, {"CITY", 10}};
-  WriteSampleDatabase(m, "A:PEOPLE", fields,
-                      {{"JOHN SMITH", "1 ELM ST", "BOSTON"},
-                       {"ANN  LEE", "", "DALLAS"},
-                       {"BOB KING", "9 OAK AVE", "RENO"},
-                       {"CY YU", "2 MAIN", "ERIE"}});
-  const Layout layout = MakeLayout(fields);
-  ChainContext& c = m.context;
-  c.database = "A:PEOPLE";
-  c.record_length = static_cast<int16_t>(-layout.record_length);
-  c.entry_size = static_cast<int16_t>(layout.entry_size);
-  c.record_count = 4;
-  c.field_count = 3;
-  c.foreground = 7;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    c.field_names[i + 1] = fields[i].name;
-    c.field_lengths[i + 1] = static_cast<int16_t>(fields[i].length);
-  }
+  OpenSampleDatabase(m, "A:PEOPLE", fields,
+                     {{"JOHN SMITH", "1 ELM ST", "BOSTON"},
+                      {"ANN  LEE", "", "DALLAS"},
+                      {"BOB KING", "9 OAK AVE", "RENO"},
+                      {"CY YU", "2 MAIN", "ERIE"}});
   // NAME / ADDR / CITY / /: labels of 5 lines.
   m.WriteFile("A:MAIL.RPT", ":MAIL\r\n 1\r\n0\r\n 2\r\n0\r\n 3\r\n0\r\n0\r\n");
   const RunResult r =

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "common/open_database.h"
+#include "common/scrambler.h"
 #include "fix/kx_fix.h"
 #include "platform/database_lock.h"
 #include "platform/fault_injection.h"
