@@ -3,8 +3,8 @@
 #include "base/record_commands.h"
 #include "base/record_form.h"
 #include "base/record_store.h"
-#include "common/numeric_value.h"
-#include "common/screen.h"
+#include "common/database/numeric_value.h"
+#include "common/shell/screen.h"
 
 namespace kx {
 

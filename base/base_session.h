@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "common/chain_context.h"
-#include "common/console_input.h"
-#include "common/field_layout.h"
-#include "common/index_cache.h"
-#include "common/program.h"
-#include "common/record_file.h"
-#include "common/scrambler.h"
+#include "common/shell/chain_context.h"
+#include "common/shell/console_input.h"
+#include "common/database/field_layout.h"
+#include "common/database/index_cache.h"
+#include "common/shell/program.h"
+#include "common/database/record_file.h"
+#include "common/database/scrambler.h"
 #include "platform/platform.h"
 
 namespace kx {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/program_arguments.h"
+#include "common/shell/program_arguments.h"
 #include "testing/child_process.h"
 
 namespace kx {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/field_layout.h"
+#include "common/database/field_layout.h"
 
 namespace kx {
 

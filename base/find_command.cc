@@ -5,9 +5,9 @@
 #include "base/record_form.h"
 #include "base/record_search.h"
 #include "base/sound_code.h"
-#include "common/field_layout.h"
-#include "common/screen.h"
-#include "common/text_items.h"
+#include "common/database/field_layout.h"
+#include "common/shell/screen.h"
+#include "common/database/text_items.h"
 
 namespace kx {
 

@@ -3,7 +3,7 @@
 #ifndef KX_BASE_KX_BASE_H_
 #define KX_BASE_KX_BASE_H_
 
-#include "common/program.h"
+#include "common/shell/program.h"
 
 namespace kx {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
-#include "common/field_layout.h"
-#include "common/header_file.h"
-#include "common/scrambler.h"
+#include "common/database/field_layout.h"
+#include "common/database/header_file.h"
+#include "common/database/scrambler.h"
 #include "testing/child_process.h"
 #include "testing/sample_database.h"
 #include "testing/terminal_fixture.h"

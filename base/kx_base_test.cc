@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "common/field_layout.h"
-#include "common/header_file.h"
+#include "common/database/field_layout.h"
+#include "common/database/header_file.h"
 #include "testing/headless_machine.h"
 
 namespace kx {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/record_test_fixture.h"
-#include "common/field_layout.h"
+#include "common/database/field_layout.h"
 #include "testing/child_process.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"

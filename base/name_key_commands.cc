@@ -3,11 +3,11 @@
 // quit or change of file.
 #include "base/commands.h"
 #include "base/record_form.h"
-#include "common/database_name.h"
-#include "common/header_file.h"
-#include "common/numeric_value.h"
-#include "common/screen.h"
-#include "common/smart_key_file.h"
+#include "common/database/database_name.h"
+#include "common/database/header_file.h"
+#include "common/database/numeric_value.h"
+#include "common/shell/screen.h"
+#include "common/database/smart_key_file.h"
 
 namespace kx {
 

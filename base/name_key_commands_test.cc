@@ -6,8 +6,8 @@
 #include "base/commands.h"
 #include "base/kx_base.h"
 #include "base/record_form.h"
-#include "common/header_file.h"
-#include "common/smart_key_file.h"
+#include "common/database/header_file.h"
+#include "common/database/smart_key_file.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"
 

@@ -1,9 +1,9 @@
 #include "base/quick_label.h"
 
 #include "base/commands.h"
-#include "common/console_input.h"
-#include "common/field_layout.h"
-#include "common/screen.h"
+#include "common/shell/console_input.h"
+#include "common/database/field_layout.h"
+#include "common/shell/screen.h"
 
 namespace kx {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "base/kx_base.h"
-#include "platform/headless_console.h"
-#include "platform/pdf_printer.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/printing/pdf_printer.h"
 #include "testing/headless_machine.h"
 #include "testing/pdf_document.h"
 #include "testing/sample_database.h"

@@ -8,9 +8,9 @@
 #include "base/record_form.h"
 #include "base/record_search.h"
 #include "base/record_store.h"
-#include "common/numeric_value.h"
-#include "common/screen.h"
-#include "common/text_items.h"
+#include "common/database/numeric_value.h"
+#include "common/shell/screen.h"
+#include "common/database/text_items.h"
 
 namespace kx {
 

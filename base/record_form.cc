@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/screen.h"
+#include "common/shell/screen.h"
 
 namespace kx {
 

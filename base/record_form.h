@@ -1,5 +1,5 @@
 // The record form: each field's label where the field lists of all the
-// programs put it (common/form_position.h), and its value 13 columns
+// programs put it (common/shell/form_position.h), and its value 13 columns
 // further right.
 #ifndef KX_BASE_RECORD_FORM_H_
 #define KX_BASE_RECORD_FORM_H_
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/base_session.h"
-#include "common/form_position.h"
+#include "common/shell/form_position.h"
 
 namespace kx {
 

@@ -1,8 +1,8 @@
 #include "base/record_search.h"
 
-#include "common/field_layout.h"
-#include "common/screen.h"
-#include "common/text_items.h"
+#include "common/database/field_layout.h"
+#include "common/shell/screen.h"
+#include "common/database/text_items.h"
 
 namespace kx {
 

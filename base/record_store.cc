@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "common/end_markers.h"
-#include "common/field_layout.h"
-#include "platform/file_error.h"
+#include "common/database/end_markers.h"
+#include "common/database/field_layout.h"
+#include "platform/files/file_error.h"
 
 namespace kx {
 

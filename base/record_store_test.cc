@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "base/record_test_fixture.h"
-#include "common/header_file.h"
-#include "common/scrambler.h"
+#include "common/database/header_file.h"
+#include "common/database/scrambler.h"
 
 namespace kx {
 namespace {

@@ -13,10 +13,10 @@
 #include <sstream>
 #include <vector>
 
-#include "common/header_file.h"
-#include "common/record_file.h"
-#include "common/scrambler.h"
-#include "platform/drives.h"
+#include "common/database/header_file.h"
+#include "common/database/record_file.h"
+#include "common/database/scrambler.h"
+#include "platform/files/drives.h"
 #include "testing/child_process.h"
 #include "testing/program_list.h"
 #include "testing/terminal_session.h"

@@ -3,9 +3,9 @@
 // to the utilities or export program, and END quits, changes file or
 // resumes. The smart keys are saved before the program is left.
 #include "base/commands.h"
-#include "common/program.h"
-#include "common/screen.h"
-#include "common/smart_key_file.h"
+#include "common/shell/program.h"
+#include "common/shell/screen.h"
+#include "common/database/smart_key_file.h"
 
 namespace kx {
 

@@ -14,8 +14,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/field_layout.h"
-#include "platform/drives.h"
+#include "common/database/field_layout.h"
+#include "platform/files/drives.h"
 
 extern char** environ;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/header_file.h"
+#include "common/database/header_file.h"
 
 namespace kx::bench {
 

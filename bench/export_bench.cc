@@ -22,14 +22,14 @@
 #include <vector>
 
 #include "bench/bench_harness.h"
-#include "common/chain_context.h"
-#include "common/field_layout.h"
-#include "common/header_file.h"
+#include "common/shell/chain_context.h"
+#include "common/database/field_layout.h"
+#include "common/database/header_file.h"
 #include "export/export_formats.h"
 #include "export/kx_expor.h"
-#include "platform/headless_console.h"
+#include "platform/terminal/headless_console.h"
 #include "platform/platform.h"
-#include "platform/printer.h"
+#include "platform/printing/printer.h"
 
 extern char** environ;
 

@@ -24,14 +24,14 @@
 #include <vector>
 
 #include "bench/bench_harness.h"
-#include "common/field_layout.h"
-#include "common/header_file.h"
-#include "common/line_program.h"
+#include "common/database/field_layout.h"
+#include "common/database/header_file.h"
+#include "common/shell/line_program.h"
 #include "export/export_formats.h"
 #include "import/kx_impor.h"
 #include "platform/clock.h"
-#include "platform/headless_line_console.h"
-#include "platform/printer.h"
+#include "platform/terminal/headless_line_console.h"
+#include "platform/printing/printer.h"
 
 extern char** environ;
 

@@ -25,8 +25,8 @@
 
 #include "base/kx_base.h"
 #include "bench/bench_harness.h"
-#include "common/chain_context.h"
-#include "platform/headless_console.h"
+#include "common/shell/chain_context.h"
+#include "platform/terminal/headless_console.h"
 #include "platform/platform.h"
 
 namespace kx {

@@ -23,14 +23,14 @@
 #include <vector>
 
 #include "bench/bench_harness.h"
-#include "common/chain_context.h"
-#include "common/field_layout.h"
-#include "common/header_file.h"
-#include "common/screen.h"
-#include "common/text_items.h"
-#include "platform/headless_console.h"
+#include "common/shell/chain_context.h"
+#include "common/database/field_layout.h"
+#include "common/database/header_file.h"
+#include "common/shell/screen.h"
+#include "common/database/text_items.h"
+#include "platform/terminal/headless_console.h"
 #include "platform/platform.h"
-#include "platform/printer.h"
+#include "platform/printing/printer.h"
 #include "sort/kx_sort.h"
 
 extern char** environ;

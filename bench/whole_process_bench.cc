@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "bench/bench_harness.h"
-#include "common/field_layout.h"
-#include "common/header_file.h"
+#include "common/database/field_layout.h"
+#include "common/database/header_file.h"
 #include "export/export_formats.h"
 
 namespace kx {

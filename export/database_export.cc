@@ -4,11 +4,11 @@
 
 #include <cerrno>
 
-#include "common/database_name.h"
-#include "platform/file_error.h"
-#include "platform/file_extensions.h"
-#include "platform/mapped_file.h"
-#include "platform/new_file.h"
+#include "common/database/database_name.h"
+#include "platform/files/file_error.h"
+#include "platform/files/file_extensions.h"
+#include "platform/files/mapped_file.h"
+#include "platform/files/new_file.h"
 
 namespace kx {
 

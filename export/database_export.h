@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "common/field_layout.h"
-#include "common/open_database.h"
-#include "common/scrambler.h"
+#include "common/database/field_layout.h"
+#include "common/database/open_database.h"
+#include "common/database/scrambler.h"
 #include "export/export_formats.h"
-#include "platform/drives.h"
-#include "platform/text_charset.h"
+#include "platform/files/drives.h"
+#include "platform/text/text_charset.h"
 
 namespace kx {
 

@@ -35,7 +35,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/field_layout.h"
+#include "common/database/field_layout.h"
 
 namespace kx {
 

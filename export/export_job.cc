@@ -7,14 +7,14 @@
 #include <optional>
 #include <string>
 
-#include "common/database_name.h"
-#include "common/job.h"
-#include "common/text_items.h"
+#include "common/database/database_name.h"
+#include "common/shell/job.h"
+#include "common/database/text_items.h"
 #include "export/database_export.h"
 #include "export/export_formats.h"
 #include "export/kx_expor.h"
-#include "platform/file_error.h"
-#include "platform/file_extensions.h"
+#include "platform/files/file_error.h"
+#include "platform/files/file_extensions.h"
 
 namespace kx {
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "common/job.h"
+#include "common/shell/job.h"
 #include "export/export_test_fixture.h"
 #include "export/kx_expor.h"
-#include "platform/text_charset.h"
+#include "platform/text/text_charset.h"
 #include "testing/sample_database.h"
 
 namespace kx {

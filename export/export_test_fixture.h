@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/field_layout.h"
+#include "common/database/field_layout.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"
 

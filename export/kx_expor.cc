@@ -4,21 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "common/access_code.h"
-#include "common/console_input.h"
-#include "common/database_name.h"
-#include "common/field_layout.h"
-#include "common/header_file.h"
-#include "common/numeric_value.h"
-#include "common/open_database.h"
-#include "common/program.h"
-#include "common/screen.h"
+#include "common/database/access_code.h"
+#include "common/shell/console_input.h"
+#include "common/database/database_name.h"
+#include "common/database/field_layout.h"
+#include "common/database/header_file.h"
+#include "common/database/numeric_value.h"
+#include "common/database/open_database.h"
+#include "common/shell/program.h"
+#include "common/shell/screen.h"
 #include "export/database_export.h"
 #include "export/export_formats.h"
-#include "platform/database_lock.h"
-#include "platform/file_error.h"
-#include "platform/file_extensions.h"
-#include "platform/text_charset.h"
+#include "platform/files/database_lock.h"
+#include "platform/files/file_error.h"
+#include "platform/files/file_extensions.h"
+#include "platform/text/text_charset.h"
 
 namespace kx {
 

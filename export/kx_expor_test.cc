@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "export/export_test_fixture.h"
-#include "platform/fault_injection.h"
+#include "platform/files/fault_injection.h"
 
 namespace kx {
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "export/export_formats.h"
-#include "platform/key_decoder.h"
-#include "platform/text_charset.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/text/text_charset.h"
 #include "testing/headless_machine.h"
 #include "testing/terminal_session.h"
 

@@ -4,18 +4,18 @@
 #include <climits>
 #include <map>
 
-#include "common/database_commit.h"
-#include "common/database_name.h"
-#include "common/end_markers.h"
-#include "common/job.h"
-#include "common/numeric_value.h"
-#include "common/record_file.h"
-#include "common/scrambler.h"
+#include "common/database/database_commit.h"
+#include "common/database/database_name.h"
+#include "common/database/end_markers.h"
+#include "common/shell/job.h"
+#include "common/database/numeric_value.h"
+#include "common/database/record_file.h"
+#include "common/database/scrambler.h"
 #include "fix/repair_scan.h"
-#include "platform/file_error.h"
-#include "platform/file_extensions.h"
-#include "platform/new_file.h"
-#include "platform/random_file.h"
+#include "platform/files/file_error.h"
+#include "platform/files/file_extensions.h"
+#include "platform/files/new_file.h"
+#include "platform/files/random_file.h"
 
 namespace kx {
 

@@ -8,7 +8,7 @@
 // Nothing is written when the data holds more records than an index can
 // number. The old data file is only read: the mended data file (when a
 // record or the end marker is mended) and the new index are written beside
-// the old ones and put in place by one commit (common/database_commit.h), so
+// the old ones and put in place by one commit (common/database/database_commit.h), so
 // a repair stopped at any moment, even by a kill, leaves the database as it
 // was or as repaired. A data file with a second name elsewhere is read, and
 // the other file is left as it was.
@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "common/line_program.h"
-#include "common/open_database.h"
+#include "common/shell/line_program.h"
+#include "common/database/open_database.h"
 
 namespace kx {
 

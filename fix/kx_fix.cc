@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "common/access_code.h"
-#include "common/chain_context.h"
-#include "common/database_name.h"
-#include "common/field_layout.h"
-#include "common/header_file.h"
-#include "common/job.h"
-#include "common/numeric_value.h"
-#include "common/open_database.h"
-#include "common/scrambler.h"
-#include "common/text_items.h"
+#include "common/database/access_code.h"
+#include "common/shell/chain_context.h"
+#include "common/database/database_name.h"
+#include "common/database/field_layout.h"
+#include "common/database/header_file.h"
+#include "common/shell/job.h"
+#include "common/database/numeric_value.h"
+#include "common/database/open_database.h"
+#include "common/database/scrambler.h"
+#include "common/database/text_items.h"
 #include "fix/database_repair.h"
-#include "platform/database_lock.h"
+#include "platform/files/database_lock.h"
 
 namespace kx {
 

@@ -13,9 +13,9 @@
 #ifndef KX_FIX_KX_FIX_H_
 #define KX_FIX_KX_FIX_H_
 
-#include "common/job.h"
-#include "common/line_program.h"
-#include "common/program_arguments.h"
+#include "common/shell/job.h"
+#include "common/shell/line_program.h"
+#include "common/shell/program_arguments.h"
 
 namespace kx {
 

@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "common/field_layout.h"
-#include "common/header_file.h"
-#include "common/record_file.h"
-#include "common/scrambler.h"
-#include "common/open_database.h"
+#include "common/database/field_layout.h"
+#include "common/database/header_file.h"
+#include "common/database/record_file.h"
+#include "common/database/scrambler.h"
+#include "common/database/open_database.h"
 #include "fix/fix_test_fixture.h"
 #include "fix/repair_scan.h"
-#include "platform/fault_injection.h"
+#include "platform/files/fault_injection.h"
 #include "platform/run_cleanup.h"
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 #include "testing/child_process.h"
 #include "testing/headless_machine.h"
 

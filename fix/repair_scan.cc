@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/end_markers.h"
-#include "common/field_layout.h"
+#include "common/database/end_markers.h"
+#include "common/database/field_layout.h"
 
 namespace kx {
 

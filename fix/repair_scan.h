@@ -28,8 +28,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/record_file.h"
-#include "common/scrambler.h"
+#include "common/database/record_file.h"
+#include "common/database/scrambler.h"
 
 namespace kx {
 
@@ -47,7 +47,7 @@ struct RepairPlan {
 };
 
 // True for the proper end marker, the repair's own form (RepairEndMarker,
-// common/end_markers.h): a record beginning with "\\^", and the marker cut
+// common/database/end_markers.h): a record beginning with "\\^", and the marker cut
 // to the record size where records are shorter than that.
 bool IsProperEndMarker(std::string_view record);
 

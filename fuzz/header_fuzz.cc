@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/header_file.h"
+#include "common/database/header_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

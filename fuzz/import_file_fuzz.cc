@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "common/field_layout.h"
+#include "common/database/field_layout.h"
 #include "import/import_reader.h"
 #include "import/input_text.h"
 

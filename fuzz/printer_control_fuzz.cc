@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/printer_control.h"
+#include "common/database/printer_control.h"
 
 namespace {
 

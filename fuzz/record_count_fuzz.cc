@@ -10,11 +10,11 @@
 #include <fstream>
 #include <string>
 
-#include "common/field_layout.h"
-#include "common/record_file.h"
-#include "common/scrambler.h"
+#include "common/database/field_layout.h"
+#include "common/database/record_file.h"
+#include "common/database/scrambler.h"
 #include "fix/repair_scan.h"
-#include "platform/drives.h"
+#include "platform/files/drives.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/smart_key_file.h"
+#include "common/database/smart_key_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

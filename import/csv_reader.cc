@@ -1,6 +1,6 @@
 #include "import/csv_reader.h"
 
-#include "common/text_items.h"
+#include "common/database/text_items.h"
 
 namespace kx {
 

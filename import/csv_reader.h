@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "common/field_layout.h"
+#include "common/database/field_layout.h"
 #include "import/input_text.h"
 
 namespace kx {

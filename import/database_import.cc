@@ -4,14 +4,14 @@
 #include <string>
 #include <unordered_map>
 
-#include "common/database_commit.h"
-#include "common/database_name.h"
-#include "common/end_markers.h"
-#include "common/open_database.h"
-#include "common/numeric_value.h"
-#include "platform/file_error.h"
-#include "platform/file_extensions.h"
-#include "platform/random_file.h"
+#include "common/database/database_commit.h"
+#include "common/database/database_name.h"
+#include "common/database/end_markers.h"
+#include "common/database/open_database.h"
+#include "common/database/numeric_value.h"
+#include "platform/files/file_error.h"
+#include "platform/files/file_extensions.h"
+#include "platform/files/random_file.h"
 
 namespace kx {
 

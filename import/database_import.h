@@ -17,7 +17,7 @@
 //            database; the total may not pass 9,999 records.
 // Only once the whole input has been read without a problem does
 // ReplaceDataAndIndex put the new files in the database's place, both by
-// one database commit (common/database_commit.h). Any failure or stop
+// one database commit (common/database/database_commit.h). Any failure or stop
 // before that (a problem, a read or write error, a killed process) leaves
 // the database exactly as it was; one during the commit leaves the whole
 // import, finished by the next program that opens the database. A
@@ -30,13 +30,13 @@
 #include <string_view>
 #include <vector>
 
-#include "common/database_commit.h"
-#include "common/field_layout.h"
-#include "common/open_database.h"
-#include "common/scrambler.h"
+#include "common/database/database_commit.h"
+#include "common/database/field_layout.h"
+#include "common/database/open_database.h"
+#include "common/database/scrambler.h"
 #include "import/import_reader.h"
-#include "platform/drives.h"
-#include "platform/new_file.h"
+#include "platform/files/drives.h"
+#include "platform/files/new_file.h"
 
 namespace kx {
 

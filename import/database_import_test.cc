@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "common/open_database.h"
-#include "common/record_file.h"
-#include "platform/database_lock.h"
-#include "platform/fault_injection.h"
-#include "platform/file_error.h"
+#include "common/database/open_database.h"
+#include "common/database/record_file.h"
+#include "platform/files/database_lock.h"
+#include "platform/files/fault_injection.h"
+#include "platform/files/file_error.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"
 

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "common/database_name.h"
-#include "common/job.h"
-#include "common/numeric_value.h"
-#include "common/text_items.h"
+#include "common/database/database_name.h"
+#include "common/shell/job.h"
+#include "common/database/numeric_value.h"
+#include "common/database/text_items.h"
 #include "import/database_import.h"
 #include "import/input_text.h"
 #include "import/kx_impor.h"
-#include "platform/file_error.h"
-#include "platform/file_extensions.h"
+#include "platform/files/file_error.h"
+#include "platform/files/file_extensions.h"
 
 namespace kx {
 

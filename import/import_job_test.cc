@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/field_layout.h"
-#include "common/job.h"
+#include "common/database/field_layout.h"
+#include "common/shell/job.h"
 #include "import/kx_impor.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"

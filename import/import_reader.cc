@@ -4,9 +4,9 @@
 #include <climits>
 #include <cmath>
 
-#include "common/numeric_value.h"
-#include "common/shortest_number.h"
-#include "common/text_items.h"
+#include "common/database/numeric_value.h"
+#include "common/database/shortest_number.h"
+#include "common/database/text_items.h"
 
 namespace kx {
 

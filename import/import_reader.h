@@ -60,11 +60,11 @@
 #include <string_view>
 #include <vector>
 
-#include "common/field_layout.h"
+#include "common/database/field_layout.h"
 #include "import/csv_reader.h"
 #include "import/input_text.h"
 #include "import/spreadsheet_number.h"
-#include "platform/text_charset.h"
+#include "platform/text/text_charset.h"
 
 namespace kx {
 

@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/text_charset.h"
-#include "platform/text_file_reader.h"
+#include "platform/text/text_charset.h"
+#include "platform/text/text_file_reader.h"
 
 namespace kx {
 

@@ -4,18 +4,18 @@
 #include <string>
 #include <string_view>
 
-#include "common/access_code.h"
-#include "common/chain_context.h"
-#include "common/database_name.h"
-#include "common/header_file.h"
-#include "common/numeric_value.h"
-#include "common/open_database.h"
-#include "common/text_items.h"
+#include "common/database/access_code.h"
+#include "common/shell/chain_context.h"
+#include "common/database/database_name.h"
+#include "common/database/header_file.h"
+#include "common/database/numeric_value.h"
+#include "common/database/open_database.h"
+#include "common/database/text_items.h"
 #include "import/database_import.h"
 #include "import/import_reader.h"
-#include "platform/database_lock.h"
-#include "platform/file_error.h"
-#include "platform/file_extensions.h"
+#include "platform/files/database_lock.h"
+#include "platform/files/file_error.h"
+#include "platform/files/file_extensions.h"
 
 namespace kx {
 

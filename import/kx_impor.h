@@ -10,9 +10,9 @@
 #ifndef KX_IMPORT_KX_IMPOR_H_
 #define KX_IMPORT_KX_IMPOR_H_
 
-#include "common/job.h"
-#include "common/line_program.h"
-#include "common/program_arguments.h"
+#include "common/shell/job.h"
+#include "common/shell/line_program.h"
+#include "common/shell/program_arguments.h"
 
 namespace kx {
 

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/header_file.h"
-#include "common/record_file.h"
-#include "platform/drives.h"
+#include "common/database/header_file.h"
+#include "common/database/record_file.h"
+#include "platform/files/drives.h"
 #include "testing/child_process.h"
 #include "testing/terminal_fixture.h"
 #include "testing/terminal_session.h"

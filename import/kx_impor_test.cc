@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/header_file.h"
-#include "common/record_file.h"
+#include "common/database/header_file.h"
+#include "common/database/record_file.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_charset.h"
+#include "platform/text/text_charset.h"
 
 namespace kx {
 

@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "common/database_name.h"
-#include "common/text_items.h"
+#include "common/database/database_name.h"
+#include "common/database/text_items.h"
 #include "label/label_sheet.h"
 #include "label/list_file.h"
 #include "label/sheet_catalogue.h"
 #include "label/sheet_labels.h"
-#include "platform/file_error.h"
-#include "platform/file_extensions.h"
+#include "platform/files/file_error.h"
+#include "platform/files/file_extensions.h"
 
 namespace kx {
 

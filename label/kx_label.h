@@ -13,9 +13,9 @@
 
 #include <string>
 
-#include "common/job.h"
-#include "common/line_program.h"
-#include "common/program_arguments.h"
+#include "common/shell/job.h"
+#include "common/shell/line_program.h"
+#include "common/shell/program_arguments.h"
 #include "label/label_sheet.h"
 
 namespace kx {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 #include "testing/headless_machine.h"
 
 namespace kx {

@@ -8,7 +8,7 @@
 
 #include "label/kx_label.h"
 #include "label/list_file.h"
-#include "platform/text_charset.h"
+#include "platform/text/text_charset.h"
 #include "testing/headless_machine.h"
 
 namespace kx {

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "common/database_name.h"
-#include "common/job.h"
+#include "common/database/database_name.h"
+#include "common/shell/job.h"
 #include "label/kx_label.h"
 #include "label/list_file.h"
 #include "label/sheet_catalogue.h"
-#include "platform/file_error.h"
-#include "platform/file_extensions.h"
+#include "platform/files/file_error.h"
+#include "platform/files/file_extensions.h"
 
 namespace kx {
 

@@ -1,6 +1,6 @@
 #include "label/list_file.h"
 
-#include "platform/text_charset.h"
+#include "platform/text/text_charset.h"
 
 namespace kx {
 

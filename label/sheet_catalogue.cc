@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "common/text_items.h"
+#include "common/database/text_items.h"
 
 namespace kx {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/printed_page.h"
+#include "platform/printing/printed_page.h"
 
 namespace kx {
 

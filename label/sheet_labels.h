@@ -23,7 +23,7 @@
 
 #include "label/list_file.h"
 #include "label/sheet_catalogue.h"
-#include "platform/printed_page.h"
+#include "platform/printing/printed_page.h"
 
 namespace kx {
 

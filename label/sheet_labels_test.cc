@@ -13,7 +13,7 @@
 #include <map>
 
 #include "label/kx_label.h"
-#include "platform/pdf_printer.h"
+#include "platform/printing/pdf_printer.h"
 #include "testing/headless_machine.h"
 #include "testing/pdf_document.h"
 #include "testing/terminal_session.h"

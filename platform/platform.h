@@ -9,11 +9,11 @@
 #include <cstddef>
 
 #include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/database_lock.h"
-#include "platform/drives.h"
-#include "platform/printer.h"
-#include "platform/text_charset.h"
+#include "platform/terminal/console.h"
+#include "platform/files/database_lock.h"
+#include "platform/files/drives.h"
+#include "platform/printing/printer.h"
+#include "platform/text/text_charset.h"
 
 namespace kx {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 
 namespace kx {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 #include "testing/child_process.h"
 
 namespace kx {

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/live_temp_files.h"
+#include "platform/files/live_temp_files.h"
 
 namespace kx {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/mapped_file.h"
-#include "platform/new_file.h"
+#include "platform/files/mapped_file.h"
+#include "platform/files/new_file.h"
 
 namespace kx {
 namespace {

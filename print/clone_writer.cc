@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/database_name.h"
-#include "common/end_markers.h"
-#include "common/header_file.h"
-#include "common/numeric_value.h"
-#include "common/screen.h"
-#include "common/text_items.h"
-#include "platform/file_error.h"
-#include "platform/file_extensions.h"
+#include "common/database/database_name.h"
+#include "common/database/end_markers.h"
+#include "common/database/header_file.h"
+#include "common/database/numeric_value.h"
+#include "common/shell/screen.h"
+#include "common/database/text_items.h"
+#include "platform/files/file_error.h"
+#include "platform/files/file_extensions.h"
 #include "print/item_value.h"
 #include "print/record_walk.h"
 #include "print/report_output.h"

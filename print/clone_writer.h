@@ -30,11 +30,11 @@
 #include <string_view>
 #include <vector>
 
-#include "common/database_commit.h"
-#include "common/field_layout.h"
-#include "common/scrambler.h"
-#include "platform/drives.h"
-#include "platform/new_file.h"
+#include "common/database/database_commit.h"
+#include "common/database/field_layout.h"
+#include "common/database/scrambler.h"
+#include "platform/files/drives.h"
+#include "platform/files/new_file.h"
 #include "print/output_device.h"
 #include "print/report_format.h"
 #include "print/report_layout.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/header_file.h"
-#include "common/record_file.h"
-#include "platform/fault_injection.h"
+#include "common/database/header_file.h"
+#include "common/database/record_file.h"
+#include "platform/files/fault_injection.h"
 #include "print/kx_print.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"

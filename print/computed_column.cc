@@ -6,7 +6,7 @@
 #include <locale>
 #include <sstream>
 
-#include "common/numeric_value.h"
+#include "common/database/numeric_value.h"
 
 namespace kx {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "common/form_position.h"
-#include "common/numeric_value.h"
-#include "common/screen.h"
+#include "common/shell/form_position.h"
+#include "common/database/numeric_value.h"
+#include "common/shell/screen.h"
 
 namespace kx {
 

@@ -1,6 +1,6 @@
 #include "print/item_value.h"
 
-#include "common/numeric_value.h"
+#include "common/database/numeric_value.h"
 #include "print/computed_column.h"
 
 namespace kx {

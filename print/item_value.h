@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/field_layout.h"
+#include "common/database/field_layout.h"
 #include "print/report_format.h"
 #include "print/report_layout.h"
 

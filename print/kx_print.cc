@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "common/console_input.h"
-#include "common/numeric_value.h"
-#include "common/open_database.h"
-#include "common/program.h"
-#include "common/screen.h"
-#include "platform/database_lock.h"
-#include "platform/file_error.h"
+#include "common/shell/console_input.h"
+#include "common/database/numeric_value.h"
+#include "common/database/open_database.h"
+#include "common/shell/program.h"
+#include "common/shell/screen.h"
+#include "platform/files/database_lock.h"
+#include "platform/files/file_error.h"
 #include "print/format_definition.h"
 #include "print/output_questions.h"
 #include "print/print_session.h"

@@ -19,9 +19,9 @@
 #ifndef KX_PRINT_KX_PRINT_H_
 #define KX_PRINT_KX_PRINT_H_
 
-#include "common/job.h"
-#include "common/program.h"
-#include "common/program_arguments.h"
+#include "common/shell/job.h"
+#include "common/shell/program.h"
+#include "common/shell/program_arguments.h"
 
 namespace kx {
 

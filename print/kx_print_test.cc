@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/field_layout.h"
-#include "common/header_file.h"
-#include "common/scrambler.h"
+#include "common/database/field_layout.h"
+#include "common/database/header_file.h"
+#include "common/database/scrambler.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"
 

@@ -1,9 +1,9 @@
 #include "print/line_output.h"
 
-#include "common/console_input.h"
-#include "common/screen.h"
-#include "platform/file_error.h"
-#include "platform/printer.h"
+#include "common/shell/console_input.h"
+#include "common/shell/screen.h"
+#include "platform/files/file_error.h"
+#include "platform/printing/printer.h"
 
 namespace kx {
 

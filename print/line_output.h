@@ -24,8 +24,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/scrambler.h"
-#include "platform/console.h"
+#include "common/database/scrambler.h"
+#include "platform/terminal/console.h"
 #include "print/output_device.h"
 #include "print/report_layout.h"
 

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <vector>
 
-#include "common/access_code.h"
-#include "common/console_input.h"
-#include "platform/file_error.h"
-#include "platform/headless_console.h"
+#include "common/database/access_code.h"
+#include "common/shell/console_input.h"
+#include "platform/files/file_error.h"
+#include "platform/terminal/headless_console.h"
 #include "testing/child_process.h"
 #include "testing/small_disk.h"
 

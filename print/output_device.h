@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/file_error.h"
-#include "platform/new_file.h"
-#include "platform/printer.h"
-#include "platform/text_charset.h"
+#include "platform/terminal/console.h"
+#include "platform/files/file_error.h"
+#include "platform/files/new_file.h"
+#include "platform/printing/printer.h"
+#include "platform/text/text_charset.h"
 
 namespace kx {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "common/access_code.h"
-#include "common/chain_context.h"
-#include "common/form_position.h"
-#include "common/numeric_value.h"
-#include "common/open_database.h"
-#include "common/screen.h"
-#include "platform/file_error.h"
+#include "common/database/access_code.h"
+#include "common/shell/chain_context.h"
+#include "common/shell/form_position.h"
+#include "common/database/numeric_value.h"
+#include "common/database/open_database.h"
+#include "common/shell/screen.h"
+#include "platform/files/file_error.h"
 #include "print/format_definition.h"
 
 namespace kx {

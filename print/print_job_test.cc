@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fault_injection.h"
+#include "platform/files/fault_injection.h"
 #include "print/kx_print.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"

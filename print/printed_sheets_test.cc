@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "common/printer_control.h"
-#include "platform/pdf_printer.h"
+#include "common/database/printer_control.h"
+#include "platform/printing/pdf_printer.h"
 #include "print/kx_print.h"
 #include "testing/headless_machine.h"
 #include "testing/pdf_document.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/form_position.h"
-#include "common/numeric_value.h"
+#include "common/shell/form_position.h"
+#include "common/database/numeric_value.h"
 #include "print/format_definition.h"
-#include "common/screen.h"
+#include "common/shell/screen.h"
 
 namespace kx {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/field_layout.h"
+#include "common/database/field_layout.h"
 #include "print/print_session.h"
 
 namespace kx {

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "common/database_name.h"
-#include "common/screen.h"
-#include "platform/file_error.h"
-#include "platform/file_extensions.h"
-#include "platform/mapped_file.h"
+#include "common/database/database_name.h"
+#include "common/shell/screen.h"
+#include "platform/files/file_error.h"
+#include "platform/files/file_extensions.h"
+#include "platform/files/mapped_file.h"
 
 namespace kx {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/numeric_value.h"
-#include "common/screen.h"
+#include "common/database/numeric_value.h"
+#include "common/shell/screen.h"
 #include "print/record_walk.h"
 #include "print/report_layout.h"
 #include "print/total_line.h"

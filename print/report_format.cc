@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/numeric_value.h"
+#include "common/database/numeric_value.h"
 
 namespace kx {
 

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/field_layout.h"
+#include "common/database/field_layout.h"
 #include "print/computed_column.h"
 
 namespace kx {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "common/numeric_value.h"
+#include "common/database/numeric_value.h"
 #include "print/item_value.h"
 
 namespace kx {

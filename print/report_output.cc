@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <optional>
 
-#include "common/database_name.h"
-#include "common/screen.h"
-#include "platform/file_error.h"
-#include "platform/file_extensions.h"
-#include "platform/text_charset.h"
+#include "common/database/database_name.h"
+#include "common/shell/screen.h"
+#include "platform/files/file_error.h"
+#include "platform/files/file_extensions.h"
+#include "platform/text/text_charset.h"
 #include "print/label_run.h"
 #include "print/report_engine.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "common/scrambler.h"
-#include "platform/printed_page.h"
+#include "common/database/scrambler.h"
+#include "platform/printing/printed_page.h"
 #include "print/clone_writer.h"
 #include "print/line_output.h"
 #include "print/output_device.h"

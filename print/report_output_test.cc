@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/numeric_value.h"
-#include "common/scrambler.h"
-#include "platform/file_error.h"
+#include "common/database/numeric_value.h"
+#include "common/database/scrambler.h"
+#include "platform/files/file_error.h"
 #include "print/kx_print.h"
 #include "print/total_line.h"
 #include "testing/headless_machine.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "common/database_commit.h"
-#include "common/database_name.h"
-#include "common/end_markers.h"
-#include "common/scrambler.h"
-#include "platform/file_error.h"
-#include "platform/file_extensions.h"
+#include "common/database/database_commit.h"
+#include "common/database/database_name.h"
+#include "common/database/end_markers.h"
+#include "common/database/scrambler.h"
+#include "platform/files/file_error.h"
+#include "platform/files/file_extensions.h"
 #include "sort/index_writer.h"
 #include "sort/key_store.h"
 #include "sort/shell_sort.h"

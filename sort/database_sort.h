@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/field_layout.h"
-#include "common/open_database.h"
-#include "platform/drives.h"
-#include "platform/mapped_file.h"
+#include "common/database/field_layout.h"
+#include "common/database/open_database.h"
+#include "platform/files/drives.h"
+#include "platform/files/mapped_file.h"
 #include "platform/platform.h"
 #include "sort/sort_field.h"
 #include "sort/sort_key.h"
@@ -51,7 +51,7 @@ struct SortKeyLookup {
 SortKeyLookup LookUpSortKey(const Layout& layout, std::string_view answer);
 
 // The work file of a sort run: SORTWORK.$$$ on the work drive, a temporary
-// file of the run (platform/temp_file.h): noted before it is made, held while
+// file of the run (platform/files/temp_file.h): noted before it is made, held while
 // it is open (another run's live work file is "in use"), removed by the run
 // and by the run's clean-up on a signal.
 class SortWorkArea {

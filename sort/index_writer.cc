@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/end_markers.h"
+#include "common/database/end_markers.h"
 #include "sort/sort_key.h"
 
 namespace kx {

@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/field_layout.h"
-#include "common/scrambler.h"
-#include "platform/mapped_file.h"
+#include "common/database/field_layout.h"
+#include "common/database/scrambler.h"
+#include "platform/files/mapped_file.h"
 #include "sort/key_store.h"
 
 namespace kx {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/random_file.h"
+#include "platform/files/random_file.h"
 #include "sort/sort_key.h"
 #include "testing/headless_machine.h"
 

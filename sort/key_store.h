@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/mapped_file.h"
+#include "platform/files/mapped_file.h"
 
 namespace kx {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/random_file.h"
+#include "platform/files/random_file.h"
 #include "testing/headless_machine.h"
 
 namespace kx {

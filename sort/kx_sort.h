@@ -16,9 +16,9 @@
 #ifndef KX_SORT_KX_SORT_H_
 #define KX_SORT_KX_SORT_H_
 
-#include "common/job.h"
-#include "common/program.h"
-#include "common/program_arguments.h"
+#include "common/shell/job.h"
+#include "common/shell/program.h"
+#include "common/shell/program_arguments.h"
 
 namespace kx {
 

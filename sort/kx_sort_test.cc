@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "common/field_layout.h"
-#include "common/header_file.h"
-#include "common/numeric_value.h"
-#include "common/scrambler.h"
-#include "platform/database_lock.h"
-#include "platform/mapped_file.h"
+#include "common/database/field_layout.h"
+#include "common/database/header_file.h"
+#include "common/database/numeric_value.h"
+#include "common/database/scrambler.h"
+#include "platform/files/database_lock.h"
+#include "platform/files/mapped_file.h"
 #include "sort/sort_key.h"
 #include "testing/child_process.h"
 #include "testing/headless_machine.h"

@@ -1,6 +1,6 @@
 #include "sort/sort_field.h"
 
-#include "common/numeric_value.h"
+#include "common/database/numeric_value.h"
 
 namespace kx {
 

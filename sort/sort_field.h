@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/field_layout.h"
+#include "common/database/field_layout.h"
 #include "sort/sort_key.h"
 
 namespace kx {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/numeric_value.h"
+#include "common/database/numeric_value.h"
 
 namespace kx {
 

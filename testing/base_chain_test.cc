@@ -9,8 +9,8 @@
 #include "base/kx_base.h"
 #include "base/record_test_fixture.h"
 #include "sort/kx_sort.h"
-#include "common/console_input.h"
-#include "common/screen.h"
+#include "common/shell/console_input.h"
+#include "common/shell/screen.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"
 

@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "base/kx_base.h"
-#include "common/field_layout.h"
-#include "common/header_file.h"
-#include "common/numeric_value.h"
-#include "common/record_file.h"
+#include "common/database/field_layout.h"
+#include "common/database/header_file.h"
+#include "common/database/numeric_value.h"
+#include "common/database/record_file.h"
 #include "fix/kx_fix.h"
 #include "import/kx_impor.h"
 #include "sort/kx_sort.h"

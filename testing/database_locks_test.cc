@@ -15,11 +15,11 @@
 
 #include "base/kx_base.h"
 #include "base/record_test_fixture.h"
-#include "common/field_layout.h"
+#include "common/database/field_layout.h"
 #include "export/kx_expor.h"
 #include "fix/kx_fix.h"
 #include "import/kx_impor.h"
-#include "platform/database_lock.h"
+#include "platform/files/database_lock.h"
 #include "print/kx_print.h"
 #include "sort/kx_sort.h"
 #include "testing/headless_machine.h"

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/batch_console.h"
-#include "platform/file_error.h"
+#include "platform/terminal/batch_console.h"
+#include "platform/files/file_error.h"
 
 namespace kx {
 

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "common/chain_context.h"
-#include "common/job.h"
-#include "common/line_program.h"
-#include "common/program.h"
-#include "platform/headless_console.h"
-#include "platform/headless_line_console.h"
+#include "common/shell/chain_context.h"
+#include "common/shell/job.h"
+#include "common/shell/line_program.h"
+#include "common/shell/program.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/terminal/headless_line_console.h"
 #include "platform/platform.h"
 
 namespace kx {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/header_file.h"
-#include "common/record_file.h"
+#include "common/database/header_file.h"
+#include "common/database/record_file.h"
 #include "fix/kx_fix.h"
 #include "import/kx_impor.h"
 #include "testing/headless_machine.h"

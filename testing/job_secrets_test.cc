@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/database_lock.h"
+#include "platform/files/database_lock.h"
 #include "testing/child_process.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"

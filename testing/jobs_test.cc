@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "base/kx_base.h"
-#include "common/job.h"
+#include "common/shell/job.h"
 #include "export/kx_expor.h"
 #include "fix/kx_fix.h"
 #include "import/kx_impor.h"
 #include "label/kx_label.h"
-#include "platform/database_lock.h"
-#include "platform/mapped_file.h"
+#include "platform/files/database_lock.h"
+#include "platform/files/mapped_file.h"
 #include "print/kx_print.h"
 #include "sort/kx_sort.h"
 #include "testing/headless_machine.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/printer_control.h"
+#include "common/database/printer_control.h"
 #include "label/kx_label.h"
-#include "platform/pdf_printer.h"
+#include "platform/printing/pdf_printer.h"
 #include "print/kx_print.h"
 #include "testing/headless_machine.h"
 #include "testing/pdf_document.h"

@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "common/open_database.h"
-#include "common/scrambler.h"
+#include "common/database/open_database.h"
+#include "common/database/scrambler.h"
 #include "fix/kx_fix.h"
-#include "platform/database_lock.h"
-#include "platform/fault_injection.h"
+#include "platform/files/database_lock.h"
+#include "platform/files/fault_injection.h"
 #include "testing/headless_machine.h"
 #include "testing/small_disk.h"
 #include "util/kx_util.h"

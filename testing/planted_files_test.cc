@@ -22,7 +22,7 @@
 #include "fix/kx_fix.h"
 #include "import/kx_impor.h"
 #include "label/kx_label.h"
-#include "platform/file_error.h"
+#include "platform/files/file_error.h"
 #include "print/kx_print.h"
 #include "sort/kx_sort.h"
 #include "testing/child_process.h"

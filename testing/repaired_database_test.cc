@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/kx_base.h"
-#include "common/end_markers.h"
-#include "common/field_layout.h"
-#include "common/header_file.h"
-#include "common/record_file.h"
-#include "common/scrambler.h"
+#include "common/database/end_markers.h"
+#include "common/database/field_layout.h"
+#include "common/database/header_file.h"
+#include "common/database/record_file.h"
+#include "common/database/scrambler.h"
 #include "fix/fix_test_fixture.h"
 #include "fix/kx_fix.h"
 #include "fix/repair_scan.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "common/header_file.h"
-#include "common/numeric_value.h"
-#include "common/record_file.h"
-#include "common/shortest_number.h"
-#include "common/job.h"
+#include "common/database/header_file.h"
+#include "common/database/numeric_value.h"
+#include "common/database/record_file.h"
+#include "common/database/shortest_number.h"
+#include "common/shell/job.h"
 #include "export/database_export.h"
 #include "export/kx_expor.h"
 #include "import/kx_impor.h"

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "common/header_file.h"
-#include "common/scrambler.h"
+#include "common/database/header_file.h"
+#include "common/database/scrambler.h"
 
 namespace kx {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/chain_context.h"
-#include "common/field_layout.h"
+#include "common/shell/chain_context.h"
+#include "common/database/field_layout.h"
 #include "testing/headless_machine.h"
 
 namespace kx {

@@ -31,14 +31,14 @@
 #include <vector>
 
 #include "base/kx_base.h"
-#include "common/header_file.h"
-#include "common/numeric_value.h"
-#include "common/record_file.h"
+#include "common/database/header_file.h"
+#include "common/database/numeric_value.h"
+#include "common/database/record_file.h"
 #include "export/export_formats.h"
 #include "export/kx_expor.h"
 #include "import/kx_impor.h"
-#include "platform/key_decoder.h"
-#include "platform/text_charset.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/text/text_charset.h"
 #include "testing/headless_machine.h"
 #include "testing/terminal_session.h"
 

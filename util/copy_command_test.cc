@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/fault_injection.h"
+#include "platform/files/fault_injection.h"
 #include "testing/headless_machine.h"
 #include "util/kx_util.h"
 #include "util/util_test_fixture.h"

@@ -1,7 +1,7 @@
 // Copy, rename and delete.
-#include "common/database_name.h"
-#include "common/screen.h"
-#include "platform/database_lock.h"
+#include "common/database/database_name.h"
+#include "common/shell/screen.h"
+#include "platform/files/database_lock.h"
 #include "util/commands.h"
 #include "util/database_files.h"
 #include "util/utility_runs.h"

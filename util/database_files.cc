@@ -1,12 +1,12 @@
 #include "util/database_files.h"
 
-#include "common/database_commit.h"
-#include "common/database_name.h"
-#include "common/field_layout.h"
-#include "common/header_file.h"
-#include "common/smart_key_file.h"
-#include "platform/file_error.h"
-#include "platform/new_file.h"
+#include "common/database/database_commit.h"
+#include "common/database/database_name.h"
+#include "common/database/field_layout.h"
+#include "common/database/header_file.h"
+#include "common/database/smart_key_file.h"
+#include "platform/files/file_error.h"
+#include "platform/files/new_file.h"
 #include "util/record_batch.h"
 
 namespace kx {

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "common/field_layout.h"
-#include "common/scrambler.h"
-#include "platform/drives.h"
-#include "platform/file_extensions.h"
-#include "platform/new_file.h"
+#include "common/database/field_layout.h"
+#include "common/database/scrambler.h"
+#include "platform/files/drives.h"
+#include "platform/files/file_extensions.h"
+#include "platform/files/new_file.h"
 
 namespace kx {
 
@@ -52,7 +52,7 @@ struct CopyFileSteps {
 // The one write of a copy: the target's header, index, data and key files
 // made anew from the source's (see the functions above), with the source's
 // key and sizes, and put in place by one database commit
-// (common/database_commit.h). The source's key file travels with it; a key
+// (common/database/database_commit.h). The source's key file travels with it; a key
 // file of an old target goes when the source has none, so the copy never
 // takes over another database's smart keys. Nothing of the copy is more
 // open than the source's data file. A failure before the commit leaves the

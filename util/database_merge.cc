@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "common/database_commit.h"
-#include "common/database_name.h"
-#include "common/end_markers.h"
-#include "platform/file_extensions.h"
-#include "platform/new_file.h"
-#include "platform/random_file.h"
+#include "common/database/database_commit.h"
+#include "common/database/database_name.h"
+#include "common/database/end_markers.h"
+#include "platform/files/file_extensions.h"
+#include "platform/files/new_file.h"
+#include "platform/files/random_file.h"
 #include "util/database_files.h"
 
 namespace kx {

@@ -7,7 +7,7 @@
 // The first database's data file and index are written anew beside its own
 // (its records as stored, then the second's, then whatever its old file
 // held past them) and put in place together by one database commit
-// (common/database_commit.h): a failure or a stop before the commit leaves
+// (common/database/database_commit.h): a failure or a stop before the commit leaves
 // every file of the first database byte for byte as before, and one after
 // it leaves the whole merge. Every record of the second database is read
 // once and written once, its index entry built while it passes.
@@ -17,11 +17,11 @@
 #include <functional>
 #include <string>
 
-#include "common/field_layout.h"
-#include "common/scrambler.h"
-#include "platform/drives.h"
-#include "platform/file_error.h"
-#include "platform/new_file.h"
+#include "common/database/field_layout.h"
+#include "common/database/scrambler.h"
+#include "platform/files/drives.h"
+#include "platform/files/file_error.h"
+#include "platform/files/new_file.h"
 #include "util/record_batch.h"
 
 namespace kx {

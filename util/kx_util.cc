@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "common/database_name.h"
-#include "common/numeric_value.h"
-#include "common/open_database.h"
-#include "common/program.h"
-#include "common/screen.h"
-#include "common/text_items.h"
+#include "common/database/database_name.h"
+#include "common/database/numeric_value.h"
+#include "common/database/open_database.h"
+#include "common/shell/program.h"
+#include "common/shell/screen.h"
+#include "common/database/text_items.h"
 #include "util/commands.h"
 #include "util/database_files.h"
 #include "util/util_session.h"

@@ -17,9 +17,9 @@
 #ifndef KX_UTIL_KX_UTIL_H_
 #define KX_UTIL_KX_UTIL_H_
 
-#include "common/job.h"
-#include "common/program.h"
-#include "common/program_arguments.h"
+#include "common/shell/job.h"
+#include "common/shell/program.h"
+#include "common/shell/program_arguments.h"
 
 namespace kx {
 

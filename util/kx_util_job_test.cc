@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/fault_injection.h"
+#include "platform/files/fault_injection.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"
 #include "util/kx_util.h"

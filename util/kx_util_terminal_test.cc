@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "common/scrambler.h"
+#include "common/database/scrambler.h"
 #include "testing/child_process.h"
 #include "testing/terminal_fixture.h"
 #include "testing/terminal_session.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/screen.h"
+#include "common/shell/screen.h"
 #include "testing/headless_machine.h"
 #include "util/util_test_fixture.h"
 

@@ -1,6 +1,6 @@
 // Merging a second database into a first one.
-#include "common/database_name.h"
-#include "platform/database_lock.h"
+#include "common/database/database_name.h"
+#include "platform/files/database_lock.h"
 #include "util/commands.h"
 #include "util/database_files.h"
 #include "util/utility_runs.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "common/end_markers.h"
-#include "platform/file_error.h"
+#include "common/database/end_markers.h"
+#include "platform/files/file_error.h"
 
 namespace kx {
 

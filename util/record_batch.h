@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <string>
 
-#include "common/scrambler.h"
-#include "platform/mapped_file.h"
+#include "common/database/scrambler.h"
+#include "platform/files/mapped_file.h"
 
 namespace kx {
 

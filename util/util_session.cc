@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/access_code.h"
-#include "common/database_name.h"
-#include "common/open_database.h"
-#include "common/screen.h"
-#include "platform/file_error.h"
+#include "common/database/access_code.h"
+#include "common/database/database_name.h"
+#include "common/database/open_database.h"
+#include "common/shell/screen.h"
+#include "platform/files/file_error.h"
 #include "util/record_batch.h"
 
 namespace kx {

@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "common/chain_context.h"
-#include "common/console_input.h"
-#include "common/field_layout.h"
-#include "common/open_database.h"
-#include "common/scrambler.h"
-#include "platform/database_lock.h"
+#include "common/shell/chain_context.h"
+#include "common/shell/console_input.h"
+#include "common/database/field_layout.h"
+#include "common/database/open_database.h"
+#include "common/database/scrambler.h"
+#include "platform/files/database_lock.h"
 #include "platform/platform.h"
 
 namespace kx {

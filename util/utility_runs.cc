@@ -1,9 +1,9 @@
 #include "util/utility_runs.h"
 
-#include "common/database_commit.h"
-#include "common/database_name.h"
-#include "common/numeric_value.h"
-#include "platform/file_error.h"
+#include "common/database/database_commit.h"
+#include "common/database/database_name.h"
+#include "common/database/numeric_value.h"
+#include "platform/files/file_error.h"
 #include "util/database_files.h"
 #include "util/database_merge.h"
 #include "util/record_batch.h"

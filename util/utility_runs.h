@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/open_database.h"
+#include "common/database/open_database.h"
 #include "util/util_session.h"
 
 namespace kx {

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/chain_context.h"
+#include "common/shell/chain_context.h"
 #include "platform/program_start.h"
 
 int main() {

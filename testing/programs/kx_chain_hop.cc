@@ -3,8 +3,8 @@
 // argument, passing a context that holds an access code.
 #include <string>
 
-#include "common/program.h"
-#include "common/screen.h"
+#include "common/shell/program.h"
+#include "common/shell/screen.h"
 
 int main(int argc, char** argv) {
   const std::string target = argc > 1 ? argv[1] : "";

@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <string>
 
-#include "common/chain_context.h"
-#include "platform/database_lock.h"
+#include "common/shell/chain_context.h"
+#include "platform/files/database_lock.h"
 #include "platform/program_start.h"
 
 int main() {
