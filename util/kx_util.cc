@@ -170,10 +170,12 @@ int CopyJob(JobRun& job, UtilSession& s, const CopyRequest& request) {
     case UtilityEnd::kTargetExists:
       throw JobFailure(kJobFailed, request.target + " exists already: give --replace to write over it; nothing was changed.");
     case UtilityEnd::kFailed:
+      if (outcome.finished_at_next_open) {
+        throw JobFailure(kJobFailed, "the copy to " + request.target + " stopped: " + outcome.error + ".");
+      }
       throw JobFailure(kJobFailed, request.target + " was not created: " + outcome.error +
-                                       (outcome.finished_at_next_open ? "."
-                                        : request.replace ? "; the database of that name is as it was."
-                                                          : "; no file of it is left."));
+                                       (request.replace ? "; the database of that name is as it was."
+                                                        : "; no file of it is left."));
     default: throw JobFailure(kJobFailed, request.target + " was not created.");
   }
   job.Summary(request.source + ": " + Records(outcome.records) + " copied to " + request.target);
@@ -199,8 +201,10 @@ int RenameJob(JobRun& job, UtilSession& s, const RenameRequest& request) {
     case UtilityEnd::kSame:
       throw JobFailure(kJobFailed, request.to + " exists already: a rename never writes over a database; nothing was changed.");
     case UtilityEnd::kFailed:
-      throw JobFailure(kJobFailed, request.from + " was not renamed: " + outcome.error +
-                                       (outcome.finished_at_next_open ? "." : "; its names are as they were."));
+      if (outcome.finished_at_next_open) {
+        throw JobFailure(kJobFailed, "the rename of " + request.from + " stopped: " + outcome.error + ".");
+      }
+      throw JobFailure(kJobFailed, request.from + " was not renamed: " + outcome.error + "; its names are as they were.");
     default: throw JobFailure(kJobFailed, request.from + " was not renamed.");
   }
   job.Summary(request.from + ": renamed to " + request.to);
@@ -217,8 +221,10 @@ int DeleteJob(JobRun& job, UtilSession& s, const DeleteRequest& request) {
     case UtilityEnd::kDone: break;
     case UtilityEnd::kMissing: throw JobFailure(kJobFailed, Missing(request.db));
     case UtilityEnd::kFailed:
-      throw JobFailure(kJobFailed, request.db + " was not deleted: " + outcome.error +
-                                       (outcome.finished_at_next_open ? "." : "; nothing was changed."));
+      if (outcome.finished_at_next_open) {
+        throw JobFailure(kJobFailed, "the delete of " + request.db + " stopped: " + outcome.error + ".");
+      }
+      throw JobFailure(kJobFailed, request.db + " was not deleted: " + outcome.error + "; nothing was changed.");
     default: throw JobFailure(kJobFailed, request.db + " was not deleted.");
   }
   // The header is gone, so the database is; a file left behind is told.
