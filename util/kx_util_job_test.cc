@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "common/database/open_database.h"
+#include "platform/files/database_lock.h"
 #include "platform/files/fault_injection.h"
 #include "testing/headless_machine.h"
 #include "testing/sample_database.h"
@@ -96,6 +98,54 @@ TEST(UtilJob, AFailureLeavesNothingHalfDone) {
     // The copy's four files and the merge's batches and index each failed,
     // and so did the commit record's write and rename.
     EXPECT_GE(failed, 5) << c.what;
+  }
+}
+
+// A device that fails for good from one operation on: before the commit is
+// recorded the job says nothing was made; after, the next open finishes the
+// change, and the job says it stopped, never that nothing was made.
+TEST(UtilJob, AChangeTheNextOpenFinishesIsNeverToldAsNotMade) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* db;  // the database the change makes
+    const char* not_made;
+    const char* stopped;
+  };
+  const Case cases[] = {
+      {"copy", {"copy", "A:CLIENTS", "B:SECOND", "--replace"}, "B:SECOND", "kx-util: B:SECOND was not created: ",
+       "kx-util: the copy to B:SECOND stopped: "},
+      {"merge", {"merge", "A:CLIENTS", "B:SECOND"}, "A:CLIENTS", "kx-util: the merge failed: ",
+       "kx-util: the merge failed: "},
+  };
+  for (const Case& c : cases) {
+    int finished_later = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(c.what) + ", failing from operation " + std::to_string(n));
+      HeadlessMachine m;
+      WriteDatabase(m, "A:CLIENTS", MakeDatabase(kTwoFields, 120, "CLI"));
+      WriteDatabase(m, "B:SECOND", MakeDatabase(kTwoFields, 70, "SEC"));
+      const DatabaseBytes before = ReadDatabase(m, c.db);
+      JobResult job;
+      bool triggered;
+      {
+        ScopedFileFaults faults(FaultPlan{.fail_at = n, .error = EIO, .keep_failing = true});
+        job = m.RunJob(KxUtilJob, c.args);
+        triggered = FileFaultTriggered();
+      }
+      if (!triggered) break;
+      ASSERT_EQ(job.status, kJobFailed) << job.err;
+      {
+        DatabaseLocks locks;
+        const OpenedDatabase opened = OpenDatabase(m.drives, locks, c.db, LockMode::kExclusive, nullptr);
+        ASSERT_TRUE(opened.ok()) << RefusalMessage(opened);
+      }
+      const bool made = !(ReadDatabase(m, c.db) == before);
+      finished_later += made;
+      EXPECT_EQ(job.err.rfind(made ? c.stopped : c.not_made, 0), 0u) << job.err;
+      EXPECT_EQ(job.err.find("is finished when it is next opened") != std::string::npos, made) << job.err;
+    }
+    EXPECT_GT(finished_later, 0) << c.what;
   }
 }
 
