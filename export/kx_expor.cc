@@ -37,7 +37,7 @@ InputStyle ExportInputStyle() {
 
 // The drive or name answered leads to no database (drive not ready, no
 // header there).
-struct SpecificationError {
+struct UnknownDatabaseError {
   std::string message = "ERROR IN FILE SPECIFICATION.";
 };
 
@@ -108,7 +108,7 @@ void ExportProgram::ChooseDatabase() {
       db_ = std::string(1, drive) + ":" + name;
       if (OpenChosenDatabase()) return;
       db_.clear();
-    } catch (const SpecificationError& e) {
+    } catch (const UnknownDatabaseError& e) {
       db_.clear();
       input_.Message(e.message);
     }
@@ -121,9 +121,9 @@ char ExportProgram::AskDatabaseDrive() {
   try {
     names = platform_.drives.List(drive, "HDR");
   } catch (const FileError&) {
-    throw SpecificationError{};
+    throw UnknownDatabaseError{};
   }
-  if (names.empty()) throw SpecificationError{};
+  if (names.empty()) throw UnknownDatabaseError{};
   ShowDatabases(names);
   return drive;
 }
@@ -135,7 +135,7 @@ std::string ExportProgram::AskDatabaseName(char drive) {
     exists = platform_.drives.Exists(FileSpec(std::string(1, drive) + ":" + name, kHeaderExt));
   } catch (const FileError&) {
   }
-  if (!exists) throw SpecificationError{};
+  if (!exists) throw UnknownDatabaseError{};
   ShowDatabases({name});
   return name;
 }
@@ -177,11 +177,11 @@ bool ExportProgram::OpenChosenDatabase() {
     case OpenRefusal::kDamaged:
       input_.Message("Incorrect security code.");
       return false;
-    case OpenRefusal::kMissing: throw SpecificationError{};
+    case OpenRefusal::kMissing: throw UnknownDatabaseError{};
     case OpenRefusal::kUnreadable:
     case OpenRefusal::kLockUnusable:
     case OpenRefusal::kUnfinishedChange:
-    case OpenRefusal::kReadOnly: throw SpecificationError{RefusalMessage(database_)};
+    case OpenRefusal::kReadOnly: throw UnknownDatabaseError{RefusalMessage(database_)};
   }
   const Layout& layout = database_.layout;
   ctx_.field_count = static_cast<int16_t>(layout.field_count());

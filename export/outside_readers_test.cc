@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "export/every_kind_of_value.h"
 #include "export/export_formats.h"
 #include "testing/terminal_session.h"
 
@@ -46,32 +47,6 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Values of every kind a database holds: text with a comma, a quote,
-// leading blanks, a blank field, text that looks like a number or a formula;
-// whole, decimal, negative, small and large numbers, and letters in a
-// numeric field.
-struct Sample {
-  Layout layout = MakeLayout({{"NAME", 12}, {"CITY, STATE", 14}, {"AMOUNT#", 12}, {"CO\"DE", 6}});
-  std::vector<std::vector<std::string>> values = {
-      {"SMITH", "BOSTON, MA", "  12.50", "007"},
-      {"O\"NEIL", "", "0.25", "=1+1"},
-      {"  Adams", "say \"hi\"", "-3", "+12"},
-      {"Baker", "Austin", "abc", ""},
-      {"Zorn", "El Paso", "1234567.89", "-"},
-      {"Young", "Re\"\"no", "-0.0125", "\"\"X\""},
-  };
-  std::vector<std::string> Records() const {
-    std::vector<std::string> records;
-    for (const auto& v : values) records.push_back(JoinRecord(layout, v));
-    return records;
-  }
-  // What a reader must find in the record rows: texts without trailing
-  // blanks; numbers as their value.
-  std::string Text(size_t record, int field) const {
-    return ExportValue(layout, field, Records()[record]);
-  }
-};
-
 TEST(OutsideReaders, CsvImportReadsOurMailMerge) {
   if (std::string missing = MissingProgram("sqlite3"); !missing.empty()) {
     if (std::getenv("CI") != nullptr) FAIL() << missing;
@@ -79,7 +54,7 @@ TEST(OutsideReaders, CsvImportReadsOurMailMerge) {
   }
   TempFolder temp;
   ASSERT_FALSE(temp.path().empty());
-  Sample s;
+  EveryKindOfValue s;
   WriteBytes(temp.path() / "SAMPLE.WS", ExportFile(ExportFormat::kMailMerge, s.layout, s.Records(), 0));
   WriteBytes(temp.path() / "import.sql",
              "CREATE TABLE t(name, city, amount, code);\n"

@@ -34,6 +34,7 @@
 #include "common/database/header_file.h"
 #include "common/database/numeric_value.h"
 #include "common/database/record_file.h"
+#include "export/every_kind_of_value.h"
 #include "export/export_formats.h"
 #include "export/kx_expor.h"
 #include "import/kx_impor.h"
@@ -131,30 +132,6 @@ std::string Typed(const std::string& utf8) {
   return stored;
 }
 
-// Values of every kind a database holds: text with a comma, a quote,
-// leading blanks, a blank field, text that looks like a number or a formula;
-// whole, decimal, negative, small and large numbers, and letters in a
-// numeric field.
-struct EveryKind {
-  Layout layout = MakeLayout({{"NAME", 12}, {"CITY, STATE", 14}, {"AMOUNT#", 12}, {"CO\"DE", 6}});
-  std::vector<Row> values = {
-      {"SMITH", "BOSTON, MA", "  12.50", "007"},
-      {"O\"NEIL", "", "0.25", "=1+1"},
-      {"  Adams", "say \"hi\"", "-3", "+12"},
-      {"Baker", "Austin", "abc", ""},
-      {"Zorn", "El Paso", "1234567.89", "-"},
-      {"Young", "Re\"\"no", "-0.0125", "\"\"X\""},
-  };
-  std::vector<std::string> Records() const {
-    std::vector<std::string> records;
-    for (const auto& v : values) records.push_back(JoinRecord(layout, v));
-    return records;
-  }
-  // What a reader must find in the record rows: texts without trailing
-  // blanks; numbers as their value.
-  std::string Text(size_t record, int field) const { return ExportValue(layout, field, Records()[record]); }
-};
-
 // Names with accents, as typed on a UTF-8 terminal.
 const char* const kNames[] = {"Jos\u00e9 N\u00fa\u00f1ez", "Zo\u00eb M\u00fcller", "\u00c5ke Str\u00f6m"};
 
@@ -185,7 +162,7 @@ TEST(Spreadsheet, ReadsAndWritesOurFilesInOneRun) {
   std::filesystem::create_directories(work / "out");
 
   // Our DIF of every kind of value.
-  const EveryKind kinds;
+  const EveryKindOfValue kinds;
   WriteBytes(work / "SAMPLE.DIF", ExportFile(ExportFormat::kDif, kinds.layout, kinds.Records(), 0));
 
   // Our UTF-8 DIF of names with accents.

@@ -75,14 +75,19 @@ void Drives::Remove(std::string_view file) const {
   SyncFolder(p.parent_path());
 }
 
-std::vector<std::string> Drives::List(char drive, std::string_view extension) const {
+std::filesystem::directory_iterator Drives::DriveFolder(char drive) const {
   if (drive >= 'a' && drive <= 'h') drive = static_cast<char>(drive - 'a' + 'A');
   if (drive < 'A' || drive > 'H' || !DriveReady(drive)) throw FileError(err::kDiskNotReady);
-  std::vector<std::string> names;
   std::error_code ec;
   std::filesystem::directory_iterator it(root_ / std::string(1, drive), ec);
   if (ec) throw FileError(err::kDiskNotReady);
-  for (const auto& entry : it) {
+  return it;
+}
+
+std::vector<std::string> Drives::List(char drive, std::string_view extension) const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : DriveFolder(drive)) {
     std::string name = entry.path().filename().string();
     if (!ValidFileName(name)) continue;
     size_t dot = name.find('.');
@@ -95,13 +100,9 @@ std::vector<std::string> Drives::List(char drive, std::string_view extension) co
 }
 
 std::vector<std::string> Drives::ListFiles(char drive) const {
-  if (drive >= 'a' && drive <= 'h') drive = static_cast<char>(drive - 'a' + 'A');
-  if (drive < 'A' || drive > 'H' || !DriveReady(drive)) throw FileError(err::kDiskNotReady);
   std::vector<std::string> names;
   std::error_code ec;
-  std::filesystem::directory_iterator it(root_ / std::string(1, drive), ec);
-  if (ec) throw FileError(err::kDiskNotReady);
-  for (const auto& entry : it) {
+  for (const auto& entry : DriveFolder(drive)) {
     std::string name = entry.path().filename().string();
     // A database's lock file and commit record belong to the system, not
     // to the user.

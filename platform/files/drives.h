@@ -62,6 +62,9 @@ class Drives {
   std::optional<mode_t> FileMode(std::string_view file) const;
 
  private:
+  // The entries of a drive's folder; throws 71 when the drive is not ready.
+  std::filesystem::directory_iterator DriveFolder(char drive) const;
+
   std::filesystem::path root_;
 };
 
